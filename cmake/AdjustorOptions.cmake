@@ -1,0 +1,16 @@
+# Shared compile settings for every target of the project.
+#
+# adjustor_target(<target>) turns warnings into errors and, because every text
+# of the program is a GBK byte string, compiles string literals as GBK while the
+# sources stay UTF-8. Widths and cursor advances are byte counts of those GBK
+# strings, so the literal encoding is part of the program's behaviour.
+
+if(WIN32)
+  set(ADJUSTOR_PLATFORM win32)
+else()
+  set(ADJUSTOR_PLATFORM posix)
+endif()
+
+function(adjustor_target target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -finput-charset=UTF-8 -fexec-charset=GBK)
+endfunction()

@@ -1,0 +1,92 @@
+// A real terminal for end-to-end tests: runs an executable on a
+// pseudo-terminal of a chosen size and feeds everything it writes into a
+// libvterm screen, so tests assert on what a user would see.
+//
+// Every wait is for a condition with a generous time-out; a time-out fails the
+// running test with a dump of the screen. Never sleep for a fixed time.
+#pragma once
+
+#include <termios.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace TestTerminal {
+
+using namespace std::chrono_literals;
+
+struct Options {
+  std::vector<std::string> Argv;  // Argv[0] is the executable's path
+  std::string WorkingDirectory;   // empty: the test's own
+  int Rows = 25;
+  int Columns = 80;
+  // Added to (or replacing in) the test's environment. LANG/LC_ALL default to
+  // C.UTF-8 and TERM to xterm-256color unless given here.
+  std::vector<std::pair<std::string, std::string>> Environment;
+};
+
+// Foreground colour of a cell: -1 for the terminal's default colour,
+// otherwise the palette index (8 dark grey, 10 green, 12 red, 14 yellow,
+// 15 white for the bright SGR 90..97 colours).
+constexpr int DefaultColour = -1;
+
+class Session {
+ public:
+  explicit Session(const Options& options);
+  ~Session();  // kills the child if it is still running
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Writes raw bytes to the program's terminal (keys, lines, escape sequences).
+  void Send(std::string_view bytes);
+
+  // Waits until row holds text (UTF-8) anywhere; fails the test on time-out.
+  bool WaitForText(int row, std::string_view text, std::chrono::milliseconds timeout = 10s);
+  // Waits until the whole screen holds text somewhere.
+  bool WaitForScreenText(std::string_view text, std::chrono::milliseconds timeout = 10s);
+  // Waits until the cursor stands at (column, row).
+  bool WaitForCursor(int column, int row, std::chrono::milliseconds timeout = 10s);
+  // Processes output until the program has written nothing for quiet (use
+  // only to assert that something did NOT happen).
+  void Settle(std::chrono::milliseconds quiet = 300ms);
+
+  // The row as UTF-8 text; a wide character is one character but two cells.
+  // Trailing blanks are removed.
+  std::string RowText(int row) const;
+  // The cell column at which text (UTF-8) starts in row, or -1.
+  int ColumnOf(int row, std::string_view text) const;
+  // Foreground colour of the cell (see DefaultColour).
+  int Foreground(int column, int row) const;
+  // The cursor as (column, row), and whether it is visible.
+  std::pair<int, int> Cursor() const;
+  bool CursorVisible() const;
+  // True while the program shows the alternate screen.
+  bool AlternateScreen() const;
+  // Window title last set by the program (OSC 0 / OSC 2).
+  std::string Title() const;
+  // The whole screen, one line per row, for failure messages.
+  std::string Dump() const;
+
+  // Sends a signal to the program.
+  void Signal(int signal);
+  // Closes the terminal's master side (a hang-up for the program).
+  void HangUp();
+
+  // Waits for the program to end and returns its exit status as waitpid
+  // gives it (use WIFEXITED/WEXITSTATUS); nullopt on time-out (test fails).
+  std::optional<int> WaitExit(std::chrono::milliseconds timeout = 10s);
+  // The terminal's termios after the program ended (echo, canonical mode...).
+  termios TermiosNow() const;
+  // Every byte the program wrote, and how many read() chunks they came in.
+  const std::string& Output() const;
+
+ private:
+  struct Impl;
+  Impl* impl_;
+};
+
+}  // namespace TestTerminal

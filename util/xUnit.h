@@ -1,0 +1,41 @@
+// xUnit: small helpers shared by the game-data module and the application:
+// the product version text of an executable, the trailing path separator, and
+// reading and setting one of a file's three timestamps.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace xUnit {
+
+// The platform's directory separator: '/' on POSIX, '\\' on Windows.
+extern const char PathDelimiter;
+
+// A local date-time: whole days since 1899-12-30, the time of day as the
+// fraction of 24 hours. Milliseconds are kept. 0 also means "no time".
+using DateTime = double;
+
+enum FileTimeKind : std::uint8_t {
+  Creation = 1,
+  LastWrite = 2,
+  LastAccess = 3,
+};
+
+// The product version text of the executable at fileName, trimmed of bytes
+// 0..32 at both ends; when there is none, the file-name part of fileName.
+std::string GetProductVersion(const std::string& fileName);
+
+// include true: the path ends in one separator afterwards (an empty path
+// stays empty). include false: one trailing separator is removed.
+void FixPathDelimiter(std::string& path, bool include);
+
+// The selected timestamp of the file at path in local time; 0 when nothing
+// exists there.
+DateTime GetFileDateTime(const std::string& path, FileTimeKind kind);
+
+// Sets the selected timestamp of the file at path to value (local time),
+// passed through the MS-DOS date and time form: even seconds, 1980 to 2107.
+// The other two timestamps stay as they are. True when it was set.
+bool SetFileDateTime(const std::string& path, FileTimeKind kind, DateTime value);
+
+}  // namespace xUnit

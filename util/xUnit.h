@@ -29,6 +29,10 @@ std::string GetProductVersion(const std::string& fileName);
 // stays empty). include false: one trailing separator is removed.
 void FixPathDelimiter(std::string& path, bool include);
 
+// True when a regular file exists at path (a directory, FIFO or device at the
+// path does not count).
+bool FileExists(const std::string& path);
+
 // The selected timestamp of the file at path in local time; 0 when nothing
 // exists there.
 DateTime GetFileDateTime(const std::string& path, FileTimeKind kind);

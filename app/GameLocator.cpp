@@ -1,0 +1,117 @@
+// Locating Main.exe. The two candidates are tested in order; the .ini file is
+// read only when neither holds a file, and only its first line counts.
+#include "GameLocator.h"
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
+
+#include "Process.h"
+#include "xUnit.h"
+
+namespace Adjustor {
+
+namespace {
+
+constexpr const char* GameFileName = "Main.exe";
+
+bool IsSeparator(char c) {
+  // A drive colon ends a directory part only where paths have drives.
+  return c == xUnit::PathDelimiter || (xUnit::PathDelimiter == '\\' && c == ':');
+}
+
+// Everything up to and including the last separator; empty when there is none.
+std::string DirectoryPart(const std::string& path) {
+  for (std::size_t i = path.size(); i > 0; --i) {
+    if (IsSeparator(path[i - 1])) return path.substr(0, i);
+  }
+  return {};
+}
+
+std::string ParentCandidate(const std::string& programDirectory) {
+  std::string directory = programDirectory;
+  xUnit::FixPathDelimiter(directory, false);
+  std::string parent = DirectoryPart(directory);
+  // A program in the root directory: the root has no parent, so the root is
+  // its own parent rather than letting an empty text make the path relative to
+  // whatever the working directory happens to be.
+  if (parent.empty() && !programDirectory.empty()) parent = programDirectory;
+  return parent + GameFileName;
+}
+
+bool IsBlankByte(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+// The first line of the .ini file, or nothing when the file has no line at
+// all. A line ends at CR, LF, CR LF or NUL.
+std::optional<std::string> ReadFirstLine(const std::string& iniPath) {
+  std::error_code error;
+  const auto status = std::filesystem::status(iniPath, error);
+  // Something that is there but is no regular file (a directory, a FIFO, a
+  // device) cannot be read as a settings file; a directory would even "open".
+  if (status.type() != std::filesystem::file_type::regular) {
+    throw std::runtime_error("cannot read " + iniPath + ": not a regular file");
+  }
+  std::ifstream in(iniPath, std::ios::binary);
+  if (!in.is_open()) throw std::runtime_error("cannot open " + iniPath);
+  std::string line;
+  bool any = false;
+  char c;
+  while (in.get(c)) {
+    any = true;
+    if (c == '\r' || c == '\n' || c == '\0') break;
+    line.push_back(c);
+  }
+  if (in.bad()) throw std::runtime_error("cannot read " + iniPath);
+  if (!any) return std::nullopt;
+  return line;
+}
+
+std::string Trim(const std::string& text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && IsBlankByte(text[begin])) ++begin;
+  while (end > begin && IsBlankByte(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+// Anything at the path counts, a directory included: it is then an .ini file
+// that cannot be read.
+bool Exists(const std::string& path) {
+  std::error_code error;
+  const auto type = std::filesystem::status(path, error).type();
+  return type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::none;
+}
+
+}  // namespace
+
+std::string IniFilePath(const std::string& programPath) {
+  const std::size_t nameStart = DirectoryPart(programPath).size();
+  const std::size_t dot = programPath.rfind('.');
+  if (dot != std::string::npos && dot >= nameStart) return programPath.substr(0, dot) + ".ini";
+  return programPath + ".ini";
+}
+
+std::string FindGameFile(const std::string& programPath) {
+  const std::string directory = DirectoryPart(programPath);
+  const std::string besideProgram = directory + GameFileName;
+  if (xUnit::FileExists(besideProgram)) return besideProgram;
+
+  const std::string inParent = ParentCandidate(directory);
+  if (xUnit::FileExists(inParent)) return inParent;
+
+  const std::string iniPath = IniFilePath(programPath);
+  if (Exists(iniPath)) {
+    if (const auto line = ReadFirstLine(iniPath)) {
+      std::string gameDirectory = Trim(*line);
+      xUnit::FixPathDelimiter(gameDirectory, true);
+      return gameDirectory + GameFileName;
+    }
+  }
+  return inParent;
+}
+
+std::string FindGameFile() { return FindGameFile(OwnExecutablePath()); }
+
+}  // namespace Adjustor

@@ -1,0 +1,15 @@
+// Process services the start-up needs from the platform.
+#pragma once
+
+#include <string>
+
+namespace Adjustor {
+
+// Claims the right to be the one running copy of the adjustor for this user,
+// and keeps it until the process ends. False when another copy holds it.
+bool ClaimSingleInstance();
+
+// The full path of the running executable. Throws when it cannot be found.
+std::string OwnExecutablePath();
+
+}  // namespace Adjustor

@@ -1,0 +1,10 @@
+// The application's shared state, alive for the whole run.
+#include "Adjustor.h"
+
+namespace Adjustor {
+
+std::string GamePath;
+bool ModifiedFlag = false;
+wConsole::KeySet MenuKeys;
+
+}  // namespace Adjustor

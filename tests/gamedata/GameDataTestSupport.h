@@ -1,0 +1,127 @@
+// Shared by the game-data tests: a private temporary directory per test,
+// file times set and read at known local moments, and the release's table
+// as the maker knows it.
+#pragma once
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "GameFileMaker.h"
+#include "xData.h"
+
+namespace GameDataTest {
+
+// A fresh directory for one test, removed with everything in it afterwards.
+struct TempDir {
+  std::string Path;
+  TempDir() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/xdata-test-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      ADD_FAILURE() << "mkdtemp failed";
+      return;
+    }
+    Path = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    if (!Path.empty()) std::filesystem::remove_all(Path, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::string File(const std::string& name) const { return Path + "/" + name; }
+};
+
+// A local calendar moment, the way the adjustor's date-time values count.
+struct LocalMoment {
+  int Year, Month, Day, Hour, Minute, Second, Millisecond;
+
+  timespec ToTimespec() const {
+    std::tm fields{};
+    fields.tm_year = Year - 1900;
+    fields.tm_mon = Month - 1;
+    fields.tm_mday = Day;
+    fields.tm_hour = Hour;
+    fields.tm_min = Minute;
+    fields.tm_sec = Second;
+    fields.tm_isdst = -1;
+    return timespec{std::mktime(&fields), static_cast<long>(Millisecond) * 1000000L};
+  }
+
+  // Days since 1899-12-30 plus the fraction of the day.
+  double ToDateTime() const {
+    const double ms = ((Hour * 60.0 + Minute) * 60.0 + Second) * 1000.0 + Millisecond;
+    return static_cast<double>(DaysFromCivil(Year, Month, Day) - DaysFromCivil(1899, 12, 30)) +
+           ms / 86400000.0;
+  }
+
+  // Days since 1970-01-01 of a proleptic Gregorian date. (<chrono> cannot be
+  // used here: one of its literals has no GBK form.)
+  static long DaysFromCivil(long y, long m, long d) {
+    y -= m <= 2;
+    const long era = (y >= 0 ? y : y - 399) / 400;
+    const long yearOfEra = y - era * 400;
+    const long dayOfYear = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+  }
+
+  // The same moment cut down to the even second, as a restored file time.
+  timespec EvenSecond() const {
+    timespec exact = ToTimespec();
+    return timespec{exact.tv_sec - Second % 2, 0};
+  }
+};
+
+inline bool SetTimes(const std::string& path, const timespec& lastAccess, const timespec& lastWrite) {
+  const timespec times[2] = {lastAccess, lastWrite};
+  return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
+
+inline struct stat StatOf(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+  return status;
+}
+
+inline std::vector<std::uint8_t> Contents(const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  EXPECT_TRUE(GameFileMaker::ReadWholeFile(path, bytes)) << path;
+  return bytes;
+}
+
+inline std::string MakeFile(const TempDir& dir, const GameFileMaker::GameFileSpec& spec = {},
+                            const std::string& name = "Main.exe") {
+  const std::string path = dir.File(name);
+  EXPECT_TRUE(GameFileMaker::WriteGameFile(path, spec)) << path;
+  return path;
+}
+
+inline bool SameTable(const xData::ParameterTable& a, const xData::ParameterTable& b) {
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].Offset != b[i].Offset || a[i].Value != b[i].Value) return false;
+  }
+  return true;
+}
+
+// How many descriptors the process holds open right now.
+inline int OpenDescriptorCount() {
+  int count = 0;
+  if (DIR* fds = ::opendir("/proc/self/fd")) {
+    while (::readdir(fds) != nullptr) ++count;
+    ::closedir(fds);
+  }
+  return count;
+}
+
+}  // namespace GameDataTest

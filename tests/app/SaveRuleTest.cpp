@@ -1,0 +1,41 @@
+// The save refuses clashing receivers of hidden war power.
+#include <gtest/gtest.h>
+
+#include "Adjustor.h"
+
+namespace {
+
+struct Receivers {
+  int Vardoc;     // position 13
+  int Distance;   // position 15, Misrel's receiver = Vardoc + Distance
+  int OskettLow;  // position 19
+  int OskettHigh; // position 20
+  bool Collide;
+};
+
+const Receivers Cases[] = {
+    {2, 6, 22, 0, false},    // the defaults: 2, 8 and 22
+    {2, 6, 2, 0, true},      // Oskett's receiver is Vardoc's
+    {2, 6, 8, 0, true},      // Oskett's receiver is Misrel's
+    {250, 6, 22, 0, true},   // Misrel's receiver 256 lies beyond 255
+    {250, 5, 22, 0, false},  // 255 is still allowed
+    {5, 0, 22, 0, false},    // Vardoc's and Misrel's alike do not refuse
+    {2, 6, 2, 1, false},     // 258 is not 2: no cut to a byte
+    {254, 255, 253, 1, true},// Misrel 509: beyond 255, and equal to Oskett's
+    {0, 1, 0, 0, true},
+};
+
+class SaveRule : public testing::TestWithParam<Receivers> {};
+
+TEST_P(SaveRule, RefusesClashingReceivers) {
+  xData::ParameterTable table{};
+  xData::At(table, 13).Value = static_cast<std::uint8_t>(GetParam().Vardoc);
+  xData::At(table, 15).Value = static_cast<std::uint8_t>(GetParam().Distance);
+  xData::At(table, 19).Value = static_cast<std::uint8_t>(GetParam().OskettLow);
+  xData::At(table, 20).Value = static_cast<std::uint8_t>(GetParam().OskettHigh);
+  EXPECT_EQ(Adjustor::ReceiversCollide(table), GetParam().Collide);
+}
+
+INSTANTIATE_TEST_SUITE_P(Receivers, SaveRule, testing::ValuesIn(Cases));
+
+}  // namespace

@@ -14,3 +14,10 @@ endif()
 function(adjustor_target target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -finput-charset=UTF-8 -fexec-charset=GBK)
 endfunction()
+
+# For test code that looks at the screen the way a user does: it compares the
+# UTF-8 text a terminal shows, so its literals stay UTF-8 (and it may use
+# <chrono>, whose micro sign has no GBK form).
+function(adjustor_utf8_target target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()

@@ -52,9 +52,14 @@ TEST(CheckGameFile, CapturesTimestampsInOrderEvenForAFileOfTheWrongSize) {
   xData::FileTimes = Sentinel;
 
   EXPECT_FALSE(xData::CheckGameFile(path));
-  EXPECT_NEAR(xData::FileTimes.LastWrite, written.ToDateTime(), 1e-8);
-  EXPECT_NEAR(xData::FileTimes.LastAccess, accessed.ToDateTime(), 1e-8);
   EXPECT_EQ(xData::FileTimes.Creation, xUnit::GetFileDateTime(path, xUnit::Creation));
+  EXPECT_EQ(xData::FileTimes.LastWrite, xUnit::GetFileDateTime(path, xUnit::LastWrite));
+  EXPECT_EQ(xData::FileTimes.LastAccess, xUnit::GetFileDateTime(path, xUnit::LastAccess));
+  // Each time is the one set for its kind (months apart, so a mix-up shows),
+  // whichever UTC offset the conversion applies.
+  constexpr double HourAndAHalf = 1.5 / 24;
+  EXPECT_NEAR(xData::FileTimes.LastWrite, written.ToDateTime(), HourAndAHalf);
+  EXPECT_NEAR(xData::FileTimes.LastAccess, accessed.ToDateTime(), HourAndAHalf);
 }
 
 // Nothing that is not a regular file is read, written or created, and no

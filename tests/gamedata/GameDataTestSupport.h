@@ -58,22 +58,16 @@ struct LocalMoment {
     return timespec{std::mktime(&fields), static_cast<long>(Millisecond) * 1000000L};
   }
 
-  // Days since 1899-12-30 plus the fraction of the day.
+  // The date-time value of this moment: days since 1899-12-30 (the Unix
+  // epoch is day 25569) in local time, converted with the UTC offset in
+  // effect now; near enough to tell moments apart that lie months apart.
   double ToDateTime() const {
-    const double ms = ((Hour * 60.0 + Minute) * 60.0 + Second) * 1000.0 + Millisecond;
-    return static_cast<double>(DaysFromCivil(Year, Month, Day) - DaysFromCivil(1899, 12, 30)) +
-           ms / 86400000.0;
-  }
-
-  // Days since 1970-01-01 of a proleptic Gregorian date. (<chrono> cannot be
-  // used here: one of its literals has no GBK form.)
-  static long DaysFromCivil(long y, long m, long d) {
-    y -= m <= 2;
-    const long era = (y >= 0 ? y : y - 399) / 400;
-    const long yearOfEra = y - era * 400;
-    const long dayOfYear = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
+    const timespec exact = ToTimespec();
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    const double seconds = static_cast<double>(exact.tv_sec + local.tm_gmtoff);
+    return 25569.0 + (seconds + Millisecond / 1000.0) / 86400.0;
   }
 
   // The same moment cut down to the even second, as a restored file time.

@@ -9,6 +9,8 @@
 #include <termios.h>
 
 #include <chrono>
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,11 +29,28 @@ struct Options {
   // Added to (or replacing in) the test's environment. LANG/LC_ALL default to
   // C.UTF-8 and TERM to xterm-256color unless given here.
   std::vector<std::pair<std::string, std::string>> Environment;
+  // Standard input: empty for the terminal, otherwise a file opened read-only
+  // (e.g. "/dev/null"). StandardInputClosedPipe gives a pipe whose writing end
+  // is already closed instead.
+  std::string StandardInput;
+  bool StandardInputClosedPipe = false;
+  // Standard output: empty for the terminal, otherwise a file created (or
+  // truncated) for writing. Standard error always stays on the terminal.
+  std::string StandardOutput;
 };
 
+// The screen holds UTF-8. Test sources compiled with GBK string literals
+// (adjustor_target) get UTF-8 from Utf8(u8"...") or convert the program's own
+// GBK texts with Utf8FromGbk.
+std::string Utf8(std::u8string_view text);
+std::string Utf8FromGbk(std::string_view gbk);
+
 // Foreground colour of a cell: -1 for the terminal's default colour,
-// otherwise the palette index (8 dark grey, 10 green, 12 red, 14 yellow,
-// 15 white for the bright SGR 90..97 colours).
+// otherwise the colour numbered as a console text attribute (8 dark grey,
+// 10 green, 12 red, 14 yellow, 15 white for the bright SGR 90..97 colours):
+// the terminal's palette index 0..15 with its red and blue bits swapped, so
+// the number equals the attribute WriteColor wrote. Indexes from 16 up are
+// returned as they are, direct RGB colours as 0x1RRGGBB.
 constexpr int DefaultColour = -1;
 
 class Session {
@@ -53,6 +72,10 @@ class Session {
   // Processes output until the program has written nothing for quiet (use
   // only to assert that something did NOT happen).
   void Settle(std::chrono::milliseconds quiet = 300ms);
+  // Waits until condition() holds, processing output meanwhile; what names
+  // the condition in the failure message.
+  bool WaitUntil(const std::function<bool()>& condition, std::string_view what,
+                 std::chrono::milliseconds timeout = 10s);
 
   // The row as UTF-8 text; a wide character is one character but two cells.
   // Trailing blanks are removed.
@@ -75,6 +98,8 @@ class Session {
   void Signal(int signal);
   // Closes the terminal's master side (a hang-up for the program).
   void HangUp();
+  // Changes the terminal's size (the program gets SIGWINCH).
+  void Resize(int rows, int columns);
 
   // Waits for the program to end and returns its exit status as waitpid
   // gives it (use WIFEXITED/WEXITSTATUS); nullopt on time-out (test fails).
@@ -83,6 +108,9 @@ class Session {
   termios TermiosNow() const;
   // Every byte the program wrote, and how many read() chunks they came in.
   const std::string& Output() const;
+  std::size_t OutputChunks() const;
+  // CPU time (user + system) the program used, known once it has ended.
+  std::chrono::microseconds CpuTime() const;
 
  private:
   struct Impl;

@@ -1,8 +1,8 @@
 // Files and timestamps on POSIX. The file system keeps UTC; date-time values
-// are local. Both directions use the C library's rule for the local offset
-// (localtime_r one way, mktime with tm_isdst -1 the other), so a time read and
-// written back within one run lands on the same instant, less the two-second
-// cut of the MS-DOS form.
+// are local. Both directions use the one offset from UTC in effect when the
+// conversion runs, whatever the season of the time converted, so a time read
+// and written back within one run lands on the same instant, less the
+// two-second cut of the MS-DOS form, and no local time is ever ambiguous.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,10 +22,17 @@ namespace {
 // every user, root too, as a read-only attribute would.
 bool IsReadOnly(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
 
-DateTime LocalValue(const struct statx_timestamp& ts) {
-  const time_t seconds = static_cast<time_t>(ts.tv_sec);
+// The local offset from UTC in seconds, as it stands now.
+long CurrentUtcOffset() {
+  const time_t now = ::time(nullptr);
   struct tm local {};
-  if (localtime_r(&seconds, &local) == nullptr) return 0;
+  return localtime_r(&now, &local) != nullptr ? local.tm_gmtoff : 0;
+}
+
+DateTime LocalValue(const struct statx_timestamp& ts) {
+  const time_t seconds = static_cast<time_t>(ts.tv_sec) + CurrentUtcOffset();
+  struct tm local {};
+  if (gmtime_r(&seconds, &local) == nullptr) return 0;
   DateTimeFields fields;
   fields.Year = local.tm_year + 1900;
   fields.Month = local.tm_mon + 1;
@@ -49,12 +56,11 @@ bool LocalToUtc(const DateTimeFields& fields, time_t& utc) {
   local.tm_hour = fields.Hour;
   local.tm_min = fields.Minute;
   local.tm_sec = fields.Second;
-  local.tm_isdst = -1;
-  const time_t result = mktime(&local);
+  const time_t result = ::timegm(&local);
   // -1 is also a real instant (1969-12-31 23:59:59 UTC) but lies far before
   // 1980, the first year that reaches here.
   if (result == static_cast<time_t>(-1)) return false;
-  utc = result;
+  utc = result - CurrentUtcOffset();
   return true;
 }
 

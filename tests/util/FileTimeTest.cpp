@@ -24,6 +24,9 @@ using xUnit::DateTimeFields;
 // POSIX zone rules need no zone files: Central European time with summer
 // time, so local and UTC differ by one hour in winter and two in summer.
 constexpr const char* CentralEurope = "CET-1CEST,M3.5.0,M10.5.0/3";
+// Zones without summer time, whose offset is the same whatever today's date.
+constexpr const char* FixedPlusEight = "XST-8";
+constexpr const char* FixedPlusOne = "XOT-1";
 
 DateTimeFields Fields(int y, int mo, int d, int h, int mi, int s, int ms) {
   DateTimeFields f;
@@ -123,12 +126,12 @@ TEST_F(FileTimeTest, ReadAndWriteBackKeepsTheInstantLessTheTwoSecondCut) {
        Utc(2021, 6, 15, 13, 45, 58, 0)},
       {"UTC0", Utc(2021, 6, 15, 13, 45, 58, 300'000'000), Fields(2021, 6, 15, 13, 45, 58, 300),
        Utc(2021, 6, 15, 13, 45, 58, 0)},
-      {CentralEurope, Utc(2021, 6, 15, 11, 45, 59, 700'000'000), Fields(2021, 6, 15, 13, 45, 59, 700),
-       Utc(2021, 6, 15, 11, 45, 58, 0)},
-      {CentralEurope, Utc(2021, 1, 15, 12, 45, 58, 300'000'000), Fields(2021, 1, 15, 13, 45, 58, 300),
-       Utc(2021, 1, 15, 12, 45, 58, 0)},
+      {FixedPlusEight, Utc(2021, 6, 15, 5, 45, 59, 700'000'000), Fields(2021, 6, 15, 13, 45, 59, 700),
+       Utc(2021, 6, 15, 5, 45, 58, 0)},
+      {FixedPlusEight, Utc(2021, 1, 15, 5, 45, 58, 300'000'000), Fields(2021, 1, 15, 13, 45, 58, 300),
+       Utc(2021, 1, 15, 5, 45, 58, 0)},
       // Local midnight of New Year: the UTC instant lies in the year before.
-      {CentralEurope, Utc(2019, 12, 31, 23, 0, 1, 0), Fields(2020, 1, 1, 0, 0, 1, 0), Utc(2019, 12, 31, 23, 0, 0, 0)},
+      {FixedPlusOne, Utc(2019, 12, 31, 23, 0, 1, 0), Fields(2020, 1, 1, 0, 0, 1, 0), Utc(2019, 12, 31, 23, 0, 0, 0)},
   };
   for (const xUnit::FileTimeKind kind : {xUnit::LastWrite, xUnit::LastAccess}) {
     for (const ZoneCase& c : cases) {
@@ -153,6 +156,32 @@ TEST_F(FileTimeTest, ReadAndWriteBackKeepsTheInstantLessTheTwoSecondCut) {
       restored.Millisecond = 0;
       EXPECT_EQ(Text(Decoded(xUnit::GetFileDateTime(file_, kind))), Text(restored));
     }
+  }
+}
+
+// Local and UTC convert with the offset in effect now, as the platform's
+// conversion does, not with the offset of the time's own season: a summer and
+// a winter time read in the same run are shifted by the same amount, and each
+// written back returns to its own instant.
+TEST_F(FileTimeTest, ConversionUsesTheOffsetInEffectNowForEverySeason) {
+  UseZone(CentralEurope);
+  const time_t now = ::time(nullptr);
+  struct tm nowLocal {};
+  ASSERT_NE(localtime_r(&now, &nowLocal), nullptr);
+  for (const struct timespec instant : {Utc(2021, 7, 1, 10, 0, 0, 0), Utc(2021, 1, 1, 10, 0, 0, 0)}) {
+    SetTimes(file_, instant, instant);
+    const DateTimeFields local = Decoded(xUnit::GetFileDateTime(file_, xUnit::LastWrite));
+    struct tm asUtc {};
+    asUtc.tm_year = local.Year - 1900;
+    asUtc.tm_mon = local.Month - 1;
+    asUtc.tm_mday = local.Day;
+    asUtc.tm_hour = local.Hour;
+    asUtc.tm_min = local.Minute;
+    asUtc.tm_sec = local.Second;
+    EXPECT_EQ(timegm(&asUtc) - instant.tv_sec, nowLocal.tm_gmtoff) << Text(local);
+
+    ASSERT_TRUE(xUnit::SetFileDateTime(file_, xUnit::LastWrite, xUnit::GetFileDateTime(file_, xUnit::LastWrite)));
+    EXPECT_TRUE(Stat(file_).st_mtim == instant);
   }
 }
 

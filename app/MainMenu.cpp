@@ -138,13 +138,6 @@ constexpr MenuPage Page = {"                                 主 功 能 菜 单
 
 }  // namespace
 
-bool ReceiversCollide(const xData::ParameterTable& table) {
-  const int vardoc = xData::At(table, 13).Value;
-  const int misrel = vardoc + xData::At(table, 15).Value;  // not cut to a byte
-  const int oskett = xData::At(table, 19).Value + 256 * xData::At(table, 20).Value;
-  return oskett == vardoc || oskett == misrel || misrel > 255;
-}
-
 void MainMenu() { RunMenu(Page, MainMenuKeys); }
 
 }  // namespace Adjustor

@@ -1,0 +1,165 @@
+#include "AdjustorSession.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <iconv.h>
+
+#include <filesystem>
+
+#include "xData.h"
+
+namespace AdjustorTest {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> DefaultMainMenu() {
+  const std::string item(25, ' ');
+  return {
+      std::string(33, ' ') + U8(u8"主 功 能 菜 单"),
+      std::string(22, ' ') + std::string(36, '='),
+      item + U8(u8"[1].君主可任命自己为军师(否)"),
+      item + U8(u8"[2].进行赏赐不会消耗指令(否)"),
+      item + U8(u8"[3].武将被俘后不会被剁掉(否)"),
+      item + U8(u8"[4].战场上学习阵型的几率(20%)"),
+      item + U8(u8"[5].可重复任命同一个将军位(否)"),
+      item + U8(u8"[6].在情报中显示隐居的武将(否)"),
+      item + U8(u8"[7].被灭国的电脑君主必投降(否)"),
+      item + U8(u8"[8].武将必杀和隐藏武力数据调整"),
+      item + U8(u8"[9].修正(有援军/智力与政治对调)"),
+      item + U8(u8"[S].保存 [D].默认 [0].退出程序"),
+      item + U8(u8"请选择："),
+      std::string(22, ' ') + std::string(36, '='),
+  };
+}
+
+std::string OfficerShown(int officer) {
+  std::string gbk = xData::OfficerText(static_cast<std::uint16_t>(officer));
+  iconv_t converter = iconv_open("UTF-8", "GBK");
+  std::string utf8(gbk.size() * 2, '\0');
+  char* in = gbk.data();
+  char* out = utf8.data();
+  std::size_t inLeft = gbk.size();
+  std::size_t outLeft = utf8.size();
+  const std::size_t result = iconv(converter, &in, &inLeft, &out, &outLeft);
+  iconv_close(converter);
+  EXPECT_NE(result, static_cast<std::size_t>(-1)) << "officer " << officer;
+  utf8.resize(utf8.size() - outLeft);
+  return utf8;
+}
+
+int Columns(const std::string& utf8) {
+  int columns = 0;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    columns += length == 1 ? 1 : 2;
+    i += length;
+  }
+  return columns;
+}
+
+void AdjustorSession::SetUp() {
+  std::string pattern = (fs::temp_directory_path() / "adjustor-e2e-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  Root = pattern;
+  GameDirectory = Root + "/game";
+  RuntimeDirectory = Root + "/run";
+  fs::create_directory(GameDirectory);
+  fs::create_directory(RuntimeDirectory);
+  fs::permissions(RuntimeDirectory, fs::perms::owner_all);
+  Program = GameDirectory + "/tervas-adjustor";
+  GameFile = GameDirectory + "/Main.exe";
+  fs::copy_file(ADJUSTOR_EXECUTABLE, Program);
+}
+
+void AdjustorSession::TearDown() {
+  Session_.reset();
+  std::error_code ignored;
+  fs::remove_all(Root, ignored);
+}
+
+void AdjustorSession::MakeGameFile(const GameFileMaker::GameFileSpec& spec, std::string path) {
+  if (path.empty()) path = GameFile;
+  ASSERT_TRUE(GameFileMaker::WriteGameFile(path, spec)) << path;
+  GameFileMade_ = true;
+}
+
+void AdjustorSession::PlaceProgram(const std::string& directory) {
+  fs::create_directories(directory);
+  const std::string moved = directory + "/tervas-adjustor";
+  fs::rename(Program, moved);
+  Program = moved;
+}
+
+TestTerminal::Options AdjustorSession::RunOptions(const std::string& workingDirectory) const {
+  TestTerminal::Options options;
+  options.Argv = {Program};
+  options.WorkingDirectory = workingDirectory.empty() ? fs::path(Program).parent_path().string() : workingDirectory;
+  options.Environment = {{"XDG_RUNTIME_DIR", RuntimeDirectory}};
+  return options;
+}
+
+TestTerminal::Session& AdjustorSession::Start(const std::string& workingDirectory) {
+  Session_ = std::make_unique<TestTerminal::Session>(RunOptions(workingDirectory));
+  return *Session_;
+}
+
+TestTerminal::Session& AdjustorSession::StartAtMainMenu(const GameFileMaker::GameFileSpec& spec) {
+  if (!GameFileMade_) MakeGameFile(spec);
+  Start();
+  WaitMainMenu();
+  return Screen();
+}
+
+void AdjustorSession::SendAndWait(const std::string& keys, int row, const std::string& text) {
+  Screen().Send(keys);
+  Screen().WaitForText(row, text);
+}
+
+int AdjustorSession::ExitQuestionColour() {
+  SendAndWait("0", 22, U8(u8"(Y=是，N=否)"));
+  const int column = Screen().ColumnOf(22, U8(u8"确认"));
+  const int colour = Screen().Foreground(column, 22);
+  Screen().Send(Esc);
+  WaitMainMenu();
+  return colour;
+}
+
+void AdjustorSession::ExitProgram() {
+  SendAndWait("0", 22, U8(u8"(Y=是，N=否)"));
+  Screen().Send("y");
+  const auto status = Screen().WaitExit();
+  ASSERT_TRUE(status.has_value());
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+}
+
+void AdjustorSession::SaveExpecting(const std::string& message) {
+  SendAndWait("s", 22, U8(u8"确认保存修改到文件吗？(Y=是，N=否)"));
+  SendAndWait("y", 22, message);
+  Screen().Send(Enter);
+  WaitMainMenu();
+}
+
+void AdjustorSession::ExpectRows(int first, const std::vector<std::string>& rows) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const int row = first + static_cast<int>(i);
+    EXPECT_EQ(Screen().RowText(row), rows[i]) << "row " << row << "\n" << Screen().Dump();
+  }
+}
+
+std::vector<std::uint8_t> AdjustorSession::GameBytes(const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  EXPECT_TRUE(GameFileMaker::ReadWholeFile(path.empty() ? GameFile : path, bytes));
+  return bytes;
+}
+
+int AdjustorSession::PositionInFile(int position) {
+  const auto bytes = GameBytes();
+  const auto offset = GameFileMaker::ReleasePatchPoints.at(static_cast<std::size_t>(position - 1)).Offset;
+  return offset < bytes.size() ? bytes[offset] : -1;
+}
+
+}  // namespace AdjustorTest

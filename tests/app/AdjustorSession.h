@@ -1,0 +1,102 @@
+// The fixture of the end-to-end tests: every test gets its own directory with
+// a copy of the built program and a synthetic Main.exe, its own runtime
+// directory (so parallel tests never share the single-instance lock), and
+// runs the program on a pseudo-terminal of 80 x 25.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GameFileMaker.h"
+#include "Terminal.h"
+
+namespace AdjustorTest {
+
+using namespace std::chrono_literals;
+
+// Screen text is compared as UTF-8 (the terminal's encoding) while the test
+// sources compile plain literals to GBK: u8 literals keep their UTF-8 bytes.
+inline std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+// Keys as the terminal sends them.
+inline constexpr const char* Enter = "\r";
+inline constexpr const char* Esc = "\x1b";
+inline constexpr const char* Backspace = "\x7f";
+// A keypad digit in application keypad mode: SS3 p..y for 0..9.
+inline std::string KeypadDigit(int digit) { return std::string("\x1bO") + static_cast<char>('p' + digit); }
+
+// Colours as the terminal shows them.
+enum Shade { Plain = TestTerminal::DefaultColour, Grey = 8, Green = 10, Red = 12, Yellow = 14, White = 15 };
+
+// The main menu with the release's defaults, rows 8 to 21.
+std::vector<std::string> DefaultMainMenu();
+
+// An officer as the war-power menu shows it (xData's value text, as UTF-8).
+std::string OfficerShown(int officer);
+
+// Display columns of UTF-8 text: a Chinese character takes two.
+int Columns(const std::string& utf8);
+
+class AdjustorSession : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Directory layout: Root/game holds the program and (by default) Main.exe.
+  std::string Root;
+  std::string GameDirectory;
+  std::string Program;
+  std::string GameFile;
+  std::string RuntimeDirectory;
+
+  // Writes a synthetic Main.exe at path (default: beside the program).
+  void MakeGameFile(const GameFileMaker::GameFileSpec& spec = {}, std::string path = {});
+
+  // Moves the program into directory (made if missing).
+  void PlaceProgram(const std::string& directory);
+
+  // How a run of the program is started (from the program's directory by
+  // default).
+  TestTerminal::Options RunOptions(const std::string& workingDirectory = {}) const;
+  // Starts the program.
+  TestTerminal::Session& Start(const std::string& workingDirectory = {});
+  // Starts it on a default Main.exe (unless one was made) and waits for the
+  // main menu.
+  TestTerminal::Session& StartAtMainMenu(const GameFileMaker::GameFileSpec& spec = {});
+
+  TestTerminal::Session& Screen() { return *Session_; }
+
+  // Sends keys, then waits until text shows in row.
+  void SendAndWait(const std::string& keys, int row, const std::string& text);
+  // Waits for a menu to be drawn and waiting for its key: its choice point.
+  void WaitMainMenu() { Screen().WaitForCursor(33, 20); }
+  void WaitWarPowerMenu() { Screen().WaitForCursor(35, 20); }
+
+  // Asks the exit question, reads its colour and goes back with Esc: yellow
+  // while nothing is unsaved, red after edits.
+  int ExitQuestionColour();
+  // Confirms the exit and expects the run to end with 0.
+  void ExitProgram();
+
+  // The save command answered Y; waits for its message, then for the menu.
+  void SaveExpecting(const std::string& message);
+
+  // Rows first..first+rows.size()-1 equal rows.
+  void ExpectRows(int first, const std::vector<std::string>& rows);
+
+  // The bytes of Main.exe now.
+  std::vector<std::uint8_t> GameBytes(const std::string& path = {});
+  // The byte at patch-point position 1..23 in Main.exe now.
+  int PositionInFile(int position);
+
+ private:
+  std::unique_ptr<TestTerminal::Session> Session_;
+  bool GameFileMade_ = false;
+};
+
+}  // namespace AdjustorTest

@@ -1,0 +1,223 @@
+// Start-up end to end: the banner and the first main menu, the exit, the
+// single running copy, locating Main.exe and the failure screens.
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "AdjustorSession.h"
+
+namespace AdjustorTest {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Startup = AdjustorSession;
+
+TEST_F(Startup, ShowsTheBannerAndTheMainMenuWithTheDefaults) {
+  auto& screen = StartAtMainMenu();
+  const std::string stars(79, '*');
+  const std::string hollow = "**" + std::string(75, ' ') + "**";
+  ExpectRows(0, {stars, hollow,
+                 "**" + std::string(18, ' ') + "Parameter Adjustor for Tervaskolmirand" + std::string(19, ' ') + "**",
+                 "**" + std::string(28, ' ') + "1.02 (Build 111116)" + std::string(28, ' ') + "**", hollow});
+  const std::string notice = screen.RowText(5);
+  EXPECT_EQ(Columns(notice), 79) << notice;
+  EXPECT_EQ(notice.substr(0, 2), "**");
+  EXPECT_EQ(notice.substr(notice.size() - 2), "**");
+  ExpectRows(6, {stars, ""});
+  ExpectRows(8, DefaultMainMenu());
+  EXPECT_EQ(screen.RowText(22), "");
+
+  // The title in yellow, the version in dark grey at column 30, the frame plain.
+  EXPECT_EQ(screen.Foreground(19, 2), Plain);
+  EXPECT_EQ(screen.Foreground(20, 2), Yellow);
+  EXPECT_EQ(screen.Foreground(57, 2), Yellow);
+  EXPECT_EQ(screen.Foreground(58, 2), Plain);
+  EXPECT_EQ(screen.ColumnOf(3, "1.02 (Build 111116)"), 30);
+  EXPECT_EQ(screen.Foreground(29, 3), Plain);
+  EXPECT_EQ(screen.Foreground(30, 3), Grey);
+  EXPECT_EQ(screen.Foreground(48, 3), Grey);
+  EXPECT_EQ(screen.Foreground(49, 3), Plain);
+  EXPECT_EQ(screen.Foreground(0, 0), Plain);
+
+  // The menu: red title, value words in dark grey between plain brackets,
+  // the green command line, the yellow prompt.
+  EXPECT_EQ(screen.Foreground(33, 8), Red);
+  const int word = screen.ColumnOf(10, U8(u8"否"));
+  EXPECT_EQ(screen.Foreground(word - 1, 10), Plain);
+  EXPECT_EQ(screen.Foreground(word, 10), Grey);
+  EXPECT_EQ(screen.Foreground(word + 2, 10), Plain);
+  const int percent = screen.ColumnOf(13, "20%");
+  EXPECT_EQ(screen.Foreground(percent, 13), Grey);
+  EXPECT_EQ(screen.Foreground(percent + 2, 13), Grey);
+  EXPECT_EQ(screen.Foreground(percent + 3, 13), Plain);
+  EXPECT_EQ(screen.Foreground(25, 17), Plain);
+  EXPECT_EQ(screen.Foreground(25, 19), Green);
+  EXPECT_EQ(screen.Foreground(25, 20), Yellow);
+  EXPECT_EQ(screen.Cursor(), std::make_pair(33, 20));
+  EXPECT_EQ(screen.Title(), "Tervaskolmirand Adjustor");
+  EXPECT_TRUE(screen.AlternateScreen());
+}
+
+TEST_F(Startup, TheExitQuestionEndsTheRunOnYAndGivesTheTerminalBack) {
+  auto& screen = StartAtMainMenu();
+  for (const std::string key : {"0", Backspace, Esc}) {
+    SendAndWait(key, 22, U8(u8"                         确认要退出程序吗？(Y=是，N=否)"));
+    EXPECT_EQ(screen.ColumnOf(20, "[0]"), 33);
+    EXPECT_EQ(screen.Foreground(33, 20), Yellow);
+    EXPECT_EQ(screen.Foreground(25, 22), Yellow);
+    screen.Send(key == "0" ? "n" : Esc);
+    WaitMainMenu();
+  }
+  ExitProgram();
+  EXPECT_FALSE(screen.AlternateScreen());
+  EXPECT_TRUE(screen.CursorVisible());
+}
+
+TEST_F(Startup, ASecondCopyEndsAtOnceAndWritesNothing) {
+  StartAtMainMenu();
+  TestTerminal::Session second(RunOptions());
+  const auto status = second.WaitExit();
+  ASSERT_TRUE(status.has_value());
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  EXPECT_EQ(second.Output(), "");
+  // The first copy goes on undisturbed.
+  EXPECT_EQ(ExitQuestionColour(), Yellow);
+  ExitProgram();
+}
+
+// Where Main.exe lies, relative to the program. A decoy (a Main.exe of the
+// wrong size) would show failure screen B if it were taken; an .ini directory
+// would end the run if it were read.
+struct Placement {
+  const char* Name;
+  const char* ProgramDirectory;  // relative to Root
+  const char* GameDirectory;     // relative to Root
+  const char* IniLine;           // nullptr: no .ini; "@ROOT@" stands for Root
+  const char* DecoyDirectory;    // nullptr: none
+  bool IniIsDirectory;
+};
+
+class Locating : public AdjustorSession, public testing::WithParamInterface<Placement> {};
+
+TEST_P(Locating, FindsMainExe) {
+  const Placement& placement = GetParam();
+  PlaceProgram(Root + "/" + placement.ProgramDirectory);
+  fs::create_directories(Root + "/" + placement.GameDirectory);
+  MakeGameFile({}, Root + "/" + placement.GameDirectory + "/Main.exe");
+  if (placement.DecoyDirectory != nullptr) {
+    GameFileMaker::GameFileSpec decoy;
+    decoy.Size = 1000;
+    MakeGameFile(decoy, Root + "/" + placement.DecoyDirectory + "/Main.exe");
+  }
+  if (placement.IniIsDirectory) fs::create_directory(Program + ".ini");
+  if (placement.IniLine != nullptr) {
+    std::string line = placement.IniLine;
+    if (const auto at = line.find("@ROOT@"); at != std::string::npos) line.replace(at, 6, Root);
+    std::ofstream(Program + ".ini", std::ios::binary) << line << "\r\nignored second line\r\n";
+  }
+  Start();
+  WaitMainMenu();
+  ExpectRows(8, DefaultMainMenu());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, Locating,
+    testing::Values(Placement{"BesideTheProgram", "game", "game", nullptr, nullptr, true},
+                    Placement{"BesideWinsOverTheParent", "game/bin", "game/bin", nullptr, "game", true},
+                    Placement{"InTheParentDirectory", "game/bin", "game", nullptr, nullptr, true},
+                    Placement{"ThroughAnAbsoluteIniLine", "tool", "far/away", " \t@ROOT@/far/away  ", nullptr, false},
+                    Placement{"ThroughARelativeIniLine", "tool", "far/away", "../far/away/", nullptr, false}),
+    [](const testing::TestParamInfo<Placement>& info) { return std::string(info.param.Name); });
+
+struct Failure {
+  const char* Name;
+  bool MakeFile;
+  GameFileMaker::GameFileSpec Spec;
+  const char8_t* Message;
+  const char* Key;  // the key that ends the wait
+};
+
+const char8_t* const NoFile = u8"未发现Tervaskolmirand的执行文件，请把本程序拷贝到Tervaskolmirand的目录中，再运行。";
+const char8_t* const WrongFile = u8"当前目录未找到有效的Tervaskolmirand执行文件，请把本程序拷贝到Tervaskolmirand的目录";
+
+class FailureScreen : public AdjustorSession, public testing::WithParamInterface<Failure> {};
+
+TEST_P(FailureScreen, ShowsItsMessageAndEndsWithZeroOnEnterEscOrSpace) {
+  const Failure& failure = GetParam();
+  if (failure.MakeFile) MakeGameFile(failure.Spec);
+  auto& screen = Start();
+  screen.WaitForScreenText(U8(u8"请按回车键退出..."));
+  const std::string rule(79, '-');
+  EXPECT_EQ(screen.RowText(7), rule);
+  // The message is wider than the screen and wraps onto the next row.
+  const std::string message = U8(failure.Message);
+  EXPECT_EQ(screen.RowText(8) + screen.RowText(9), message) << screen.Dump();
+  EXPECT_EQ(screen.RowText(10), rule);
+  EXPECT_EQ(screen.RowText(11), U8(u8"请按回车键退出..."));
+  EXPECT_EQ(screen.Foreground(0, 8), Plain);
+  screen.Send("x1");
+  screen.Settle();
+  EXPECT_TRUE(screen.AlternateScreen()) << "other keys are ignored";
+  screen.Send(failure.Key);
+  const auto status = screen.WaitExit();
+  ASSERT_TRUE(status.has_value());
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+}
+
+GameFileMaker::GameFileSpec Sized(std::uint32_t size) {
+  GameFileMaker::GameFileSpec spec;
+  spec.Size = size;
+  return spec;
+}
+
+GameFileMaker::GameFileSpec Markers(const char* first, const char* second) {
+  GameFileMaker::GameFileSpec spec;
+  spec.FirstMarker = first;
+  spec.SecondMarker = second;
+  return spec;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, FailureScreen,
+    testing::Values(Failure{"NoFileAnywhere", false, {}, NoFile, "\r"},
+                    Failure{"OneByteShort", true, Sized(825783), WrongFile, "\r"},
+                    Failure{"OneByteLong", true, Sized(825785), WrongFile, "\x1b"},
+                    Failure{"LowerCaseMarkers", true, Markers("koei", "koei"), WrongFile, " "},
+                    Failure{"SecondMarkerMissing", true, Markers("KOEI", ""), WrongFile, "\r"}),
+    [](const testing::TestParamInfo<Failure>& info) { return std::string(info.param.Name); });
+
+TEST_F(AdjustorSession, ADirectoryNamedMainExeCountsAsNoFile) {
+  fs::create_directory(GameFile);
+  fs::create_directory(Root + "/Main.exe");
+  auto& screen = Start();
+  screen.WaitForScreenText(U8(u8"请按回车键退出..."));
+  EXPECT_EQ(screen.RowText(8) + screen.RowText(9), U8(NoFile));
+  screen.Send("\r");
+  EXPECT_TRUE(screen.WaitExit().has_value());
+}
+
+TEST_F(AdjustorSession, FailureScreenCForAnUnreadableTableIsNotProvokedHere) {
+  GTEST_SKIP() << "Screen C needs a Main.exe that passes the check and then cannot be read a moment later; "
+                  "on POSIX that cannot be arranged from outside the program without racing it.";
+}
+
+TEST_F(AdjustorSession, AnIniThatCannotBeReadEndsTheRunWithOneAndAReport) {
+  fs::create_directory(Program + ".ini");
+  auto& screen = Start();
+  const auto status = screen.WaitExit();
+  ASSERT_TRUE(status.has_value());
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 1);
+  EXPECT_FALSE(screen.AlternateScreen());
+  EXPECT_NE(screen.Output().find("runtime_error: cannot read " + Program + ".ini"), std::string::npos)
+      << screen.Output();
+  EXPECT_EQ(screen.Output().find(U8(u8"请按回车键退出")), std::string::npos);
+}
+
+}  // namespace
+}  // namespace AdjustorTest

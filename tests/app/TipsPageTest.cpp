@@ -1,0 +1,65 @@
+// The tips page end to end: its lines, the keys it ignores and the keys that
+// leave it, and that it changes nothing.
+#include "AdjustorSession.h"
+
+namespace AdjustorTest {
+namespace {
+
+const std::string Hint(24, ' ');
+const std::string More(28, ' ');
+
+class TipsPage : public AdjustorSession, public testing::WithParamInterface<std::string> {};
+
+TEST_P(TipsPage, ShowsTheHintsIgnoresOtherKeysAndLeaves) {
+  auto& screen = StartAtMainMenu();
+  // An edit first: the page must leave the unsaved state as it is.
+  SendAndWait("3", 22, U8(u8"(Y=是，N=否)"));
+  screen.Send("y");
+  screen.WaitForText(12, U8(u8"(是)"));
+  WaitMainMenu();
+
+  screen.Send("H");
+  screen.WaitForCursor(32, 20);
+  ExpectRows(8, {
+                    std::string(32, ' ') + U8(u8"几 个 重 要 提 示"),
+                    std::string(22, ' ') + std::string(36, '='),
+                    Hint + U8(u8"[*].修正只需一次，但多做也不会错"),
+                    Hint + U8(u8"[*].Misrel武力调整给其他人，是会受"),
+                    More + U8(u8"Vardoc调整给谁影响的，所以如果"),
+                    More + U8(u8"调整了Vardoc，应再确认下Misrel。"),
+                    Hint + U8(u8"[*].Oskett不受他们影响，而且可调整"),
+                    More + U8(u8"给任何人(0->782)。想想从一岁"),
+                    More + U8(u8"开始、每岁加一个点的效果吧！"),
+                    Hint + U8(u8"[*].最后提醒，修改后别忘了在主界"),
+                    More + U8(u8"面按下[S]，选择[Y]保存结果。"),
+                    Hint + U8(u8"[0].返回到主菜单"),
+                    Hint + U8(u8"请选择："),
+                    std::string(22, ' ') + std::string(36, '='),
+                    "",
+                });
+  EXPECT_EQ(screen.Foreground(32, 8), Red);
+  EXPECT_EQ(screen.Foreground(24, 20), Yellow);
+  EXPECT_EQ(screen.Foreground(24, 10), Plain);
+  // The bracketed range of row 15 is plain text.
+  EXPECT_EQ(screen.Foreground(screen.ColumnOf(15, "0->782"), 15), Plain);
+
+  screen.Send(std::string("123456789") + "\r sdh" + KeypadDigit(5));
+  screen.Settle();
+  EXPECT_EQ(screen.Cursor(), std::make_pair(32, 20));
+  EXPECT_EQ(screen.RowText(8), std::string(32, ' ') + U8(u8"几 个 重 要 提 示"));
+
+  screen.Send(GetParam());
+  WaitMainMenu();
+  EXPECT_NE(screen.RowText(12).find(U8(u8"(是)")), std::string::npos);
+  EXPECT_EQ(ExitQuestionColour(), Red);
+}
+
+INSTANTIATE_TEST_SUITE_P(LeaveKeys, TipsPage,
+                         testing::Values(std::string("0"), KeypadDigit(0), std::string(Backspace), std::string(Esc)),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           const char* names[] = {"Zero", "KeypadZero", "Backspace", "Esc"};
+                           return std::string(names[info.index]);
+                         });
+
+}  // namespace
+}  // namespace AdjustorTest

@@ -1,9 +1,10 @@
 // The main menu end to end: switches, the percentage, save with its refusals
 // and failure, the correction, the defaults, and the keys that select.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <set>
+#include <map>
 
 #include "AdjustorSession.h"
 
@@ -117,10 +118,10 @@ timespec At(time_t seconds, long milliseconds) { return {seconds, milliseconds *
 
 TEST_F(MainMenu, SaveWritesOnlyThePatchPointsAndRestoresTheTimes) {
   MakeGameFile();
+  const auto before = GameBytes();
   // Odd seconds with a fraction: restored, they fall back to the even second.
   const timespec times[2] = {At(1434100003, 300), At(1434000001, 700)};  // access, modification
   ASSERT_EQ(utimensat(AT_FDCWD, GameFile.c_str(), times, 0), 0);
-  const auto before = GameBytes();
   auto& screen = StartAtMainMenu();
 
   SendAndWait("1", 22, U8(u8"(Y=是，N=否)"));
@@ -141,6 +142,14 @@ TEST_F(MainMenu, SaveWritesOnlyThePatchPointsAndRestoresTheTimes) {
   screen.Send(" ");
   WaitMainMenu();
 
+  // The times first: reading the file would move its access time.
+  struct stat status {};
+  ASSERT_EQ(stat(GameFile.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mtim.tv_sec, 1434000000);
+  EXPECT_EQ(status.st_mtim.tv_nsec, 0);
+  EXPECT_EQ(status.st_atim.tv_sec, 1434100002);
+  EXPECT_EQ(status.st_atim.tv_nsec, 0);
+
   auto after = GameBytes();
   ASSERT_EQ(after.size(), 825784u);
   const std::map<int, int> changed = {{1, 0}, {4, 75}, {9, 233}, {10, 6}, {11, 1}};
@@ -151,12 +160,6 @@ TEST_F(MainMenu, SaveWritesOnlyThePatchPointsAndRestoresTheTimes) {
   }
   EXPECT_TRUE(after == before) << "bytes other than the edited patch points changed";
 
-  struct stat status {};
-  ASSERT_EQ(stat(GameFile.c_str(), &status), 0);
-  EXPECT_EQ(status.st_mtim.tv_sec, 1434000000);
-  EXPECT_EQ(status.st_mtim.tv_nsec, 0);
-  EXPECT_EQ(status.st_atim.tv_sec, 1434100002);
-  EXPECT_EQ(status.st_atim.tv_nsec, 0);
   EXPECT_EQ(ExitQuestionColour(), Yellow);
 }
 

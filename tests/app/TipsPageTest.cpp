@@ -54,12 +54,14 @@ TEST_P(TipsPage, ShowsTheHintsIgnoresOtherKeysAndLeaves) {
   EXPECT_EQ(ExitQuestionColour(), Red);
 }
 
+std::string LeaveKeyName(const testing::TestParamInfo<std::string>& info) {
+  static const char* const names[] = {"Zero", "KeypadZero", "Backspace", "Esc"};
+  return names[info.index];
+}
+
 INSTANTIATE_TEST_SUITE_P(LeaveKeys, TipsPage,
                          testing::Values(std::string("0"), KeypadDigit(0), std::string(Backspace), std::string(Esc)),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                           const char* names[] = {"Zero", "KeypadZero", "Backspace", "Esc"};
-                           return std::string(names[info.index]);
-                         });
+                         LeaveKeyName);
 
 }  // namespace
 }  // namespace AdjustorTest

@@ -220,7 +220,7 @@ TEST_F(WarPowerMenu, KeypadDigitsSelectAndZeroBackspaceEscLeave) {
   screen.Send("12\r");
   screen.WaitForText(12, "(12)");
   WaitWarPowerMenu();
-  for (const std::string leave : {std::string("0"), std::string(Backspace), std::string(Esc), KeypadDigit(0)}) {
+  for (const std::string& leave : {std::string("0"), std::string(Backspace), std::string(Esc), KeypadDigit(0)}) {
     // Letters are not in this menu's list.
     screen.Send("sdh" + leave);
     WaitMainMenu();

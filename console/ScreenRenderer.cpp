@@ -1,0 +1,227 @@
+#include "ScreenRenderer.h"
+
+#include <algorithm>
+
+#include "GbkBytes.h"
+
+namespace wConsole::detail {
+
+namespace {
+
+// A cell whose content on the terminal is not known: never equal to a grid cell.
+constexpr std::uint16_t UnknownAttribute = 0xFFFF;
+// Unchanged cells between two changed runs are sent again when that is
+// shorter than a cursor move.
+constexpr int MergeGap = 4;
+// Blanks at the end of a row are erased with EL when more than this many.
+constexpr int EraseThreshold = 3;
+
+int Background(std::uint16_t attribute) { return (attribute >> 4) & 0xF; }
+
+// Console colour bits are blue=1, green=2, red=4; ANSI colours red=1, blue=4.
+int AnsiColour(int c) { return ((c & 1) << 2) | (c & 2) | ((c & 4) >> 2); }
+
+// The console's default attribute shows in the terminal's default colours;
+// colour|8 is a bright foreground (SGR 90..97).
+int ForegroundSgr(std::uint16_t attribute) {
+  const int f = attribute & 0xF;
+  if (f == DefaultAttribute) return 39;
+  return (f & 8 ? 90 : 30) + AnsiColour(f & 7);
+}
+
+int BackgroundSgr(std::uint16_t attribute) {
+  const int b = Background(attribute);
+  if (b == 0) return 49;
+  return (b & 8 ? 100 : 40) + AnsiColour(b & 7);
+}
+
+// A blank with the default background looks the same whatever its foreground.
+bool IsPlainBlank(const Cell& c) { return c.Byte == ' ' && c.Attribute != UnknownAttribute && Background(c.Attribute) == 0; }
+
+bool LooksSame(const Cell& wanted, const Cell& shown) {
+  if (shown.Attribute == UnknownAttribute || wanted.Byte != shown.Byte) return false;
+  return wanted.Attribute == shown.Attribute || (wanted.Byte == ' ' && Background(wanted.Attribute) == Background(shown.Attribute));
+}
+
+// Width of the glyph starting at each cell: 2 for the lead byte of a
+// double-byte character, 0 for its trail byte, 1 otherwise.
+void GlyphWidths(const Cell* row, int width, std::vector<std::uint8_t>& widths) {
+  widths.assign(static_cast<std::size_t>(width), 1);
+  for (int x = 0; x + 1 < width; ++x) {
+    if (row[x].Attribute != UnknownAttribute && IsGbkLead(row[x].Byte) && IsGbkTrail(row[x + 1].Byte)) {
+      widths[x] = 2;
+      widths[x + 1] = 0;
+      ++x;
+    }
+  }
+}
+
+void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
+
+}  // namespace
+
+void ScreenRenderer::AssumeBlank(int width, int height) {
+  width_ = width;
+  height_ = height;
+  shown_.assign(static_cast<std::size_t>(width) * height, Cell{});
+  cursorX_ = 0;
+  cursorY_ = 0;
+  sgrForeground_ = 39;
+  sgrBackground_ = 49;
+  valid_ = true;
+}
+
+void ScreenRenderer::NoteLineEcho(int x, int y, bool lineEnded, bool scrolled) {
+  if (!valid_ || y < 0 || y >= height_) return;
+  if (lineEnded && scrolled) {
+    std::move(shown_.begin() + width_, shown_.end(), shown_.begin());
+    std::fill(shown_.end() - width_, shown_.end(), Cell{});
+    y = std::max(y - 1, 0);
+  }
+  // Line editing, tabs, control characters and a long line (which wraps
+  // where the terminal wraps) make the echo differ from the text read.
+  const std::size_t from = static_cast<std::size_t>(y) * width_ + std::clamp(x, 0, width_ - 1);
+  for (std::size_t i = from; i < shown_.size(); ++i) shown_[i].Attribute = UnknownAttribute;
+  cursorX_ = -1;
+  cursorY_ = -1;
+}
+
+void ScreenRenderer::SetColours(std::string& out, std::uint16_t attribute, bool foregroundMatters) {
+  const int fg = ForegroundSgr(attribute);
+  const int bg = BackgroundSgr(attribute);
+  const bool fgOk = !foregroundMatters || fg == sgrForeground_;
+  const bool bgOk = bg == sgrBackground_;
+  if (fgOk && bgOk) return;
+  if (sgrForeground_ < 0 || sgrBackground_ < 0) {
+    out += "\x1b[0";
+    if (fg != 39) {
+      out += ';';
+      AppendNumber(out, fg);
+    }
+    if (bg != 49) {
+      out += ';';
+      AppendNumber(out, bg);
+    }
+    out += 'm';
+    sgrForeground_ = fg;
+    sgrBackground_ = bg;
+    return;
+  }
+  out += "\x1b[";
+  if (!fgOk) {
+    AppendNumber(out, fg);
+    sgrForeground_ = fg;
+  }
+  if (!bgOk) {
+    if (!fgOk) out += ';';
+    AppendNumber(out, bg);
+    sgrBackground_ = bg;
+  }
+  out += 'm';
+}
+
+void ScreenRenderer::MoveTo(std::string& out, int x, int y) {
+  if (cursorX_ == x && cursorY_ == y) return;
+  out += "\x1b[";
+  if (cursorY_ == y) {
+    AppendNumber(out, x + 1);
+    out += 'G';
+  } else {
+    AppendNumber(out, y + 1);
+    if (x != 0) {
+      out += ';';
+      AppendNumber(out, x + 1);
+    }
+    out += 'H';
+  }
+  cursorX_ = x;
+  cursorY_ = y;
+}
+
+void ScreenRenderer::RenderRow(std::string& out, const ScreenGrid& grid, int y) {
+  const int w = width_;
+  const Cell* want = &grid.At(0, y);
+  Cell* shown = &shown_[static_cast<std::size_t>(y) * w];
+
+  // Runs of cells that differ, widened to whole characters on both sides:
+  // a double-byte character is always sent whole, and one on the terminal is
+  // never half overwritten.
+  std::vector<std::uint8_t> wantWidths, shownWidths;
+  GlyphWidths(want, w, wantWidths);
+  GlyphWidths(shown, w, shownWidths);
+  std::vector<std::pair<int, int>> runs;
+  for (int x = 0; x < w;) {
+    if (LooksSame(want[x], shown[x])) {
+      ++x;
+      continue;
+    }
+    int a = x;
+    while (x < w && !LooksSame(want[x], shown[x])) ++x;
+    int b = x;
+    while (a > 0 && (wantWidths[a] == 0 || shownWidths[a] == 0)) --a;
+    while (b < w && (wantWidths[b] == 0 || shownWidths[b] == 0)) ++b;
+    if (!runs.empty() && a - runs.back().second <= MergeGap) {
+      runs.back().second = std::max(runs.back().second, b);
+    } else {
+      runs.emplace_back(a, b);
+    }
+    x = std::max(x, b);
+  }
+  if (runs.empty()) return;
+
+  // Where the row ends in plain blanks, on the terminal and in the grid: a
+  // run reaching into those blanks is finished with one EL.
+  int wantBlankFrom = w;
+  while (wantBlankFrom > 0 && IsPlainBlank(want[wantBlankFrom - 1])) --wantBlankFrom;
+  int shownBlankFrom = w;
+  while (shownBlankFrom > 0 && IsPlainBlank(shown[shownBlankFrom - 1])) --shownBlankFrom;
+
+  for (auto [a, b] : runs) {
+    int end = b;
+    bool erase = false;
+    if (b >= shownBlankFrom) {
+      const int from = std::max(a, wantBlankFrom);
+      if (b - from > EraseThreshold) {
+        end = from;
+        erase = true;
+      }
+    }
+    MoveTo(out, a, y);
+    for (int x = a; x < end;) {
+      const int width = wantWidths[x] == 2 ? 2 : 1;
+      const Cell& lead = want[x];
+      SetColours(out, lead.Attribute, !(width == 1 && lead.Byte == ' '));
+      out += codec_.Glyph(lead.Byte, width == 2 ? want[x + 1].Byte : -1);
+      for (int k = 0; k < width; ++k) shown[x + k] = want[x + k];
+      x += width;
+    }
+    // With autowrap off the cursor stays in the last column: not where the
+    // next cell would be.
+    cursorX_ = end < w ? end : -1;
+    if (erase) {
+      SetColours(out, DefaultAttribute, false);
+      out += "\x1b[K";
+      std::fill(shown + end, shown + w, Cell{});
+    }
+  }
+}
+
+std::string ScreenRenderer::Frame(const ScreenGrid& grid) {
+  std::string out;
+  if (!valid_ || grid.Width() != width_ || grid.Height() != height_) {
+    out += "\x1b[0m\x1b[H\x1b[2J";
+    AssumeBlank(grid.Width(), grid.Height());
+  }
+  for (int y = 0; y < height_; ++y) RenderRow(out, grid, y);
+  // Typed lines are echoed by the terminal in its current colours: leave the
+  // default ones in force, as the console's standing attribute.
+  if (sgrForeground_ != 39 || sgrBackground_ != 49) {
+    out += "\x1b[0m";
+    sgrForeground_ = 39;
+    sgrBackground_ = 49;
+  }
+  MoveTo(out, grid.CursorX(), grid.CursorY());
+  return out;
+}
+
+}  // namespace wConsole::detail

@@ -1,0 +1,281 @@
+// Terminal handling with termios and signals. The state the signal handlers
+// use is plain data prepared beforehand, and the handlers make only
+// async-signal-safe calls (write, tcsetattr, sigaction, raise, sigprocmask).
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "TerminalSession.h"
+
+namespace wConsole::detail {
+
+namespace {
+
+bool inputIsTerminal = false;
+bool outputIsTerminal = false;
+termios modes[3];  // indexed by InputMode
+volatile sig_atomic_t currentMode = 0;
+volatile sig_atomic_t sessionActive = 0;
+volatile sig_atomic_t resizeNoted = 0;
+volatile sig_atomic_t repaintNoted = 0;
+int wakeRead = -1;
+int wakeWrite = -1;
+bool handlersInstalled = false;
+bool resizeWatched = false;
+std::uint64_t writeCalls = 0;
+
+// The bytes that enter and leave the session, for the signal handlers.
+char enterBytes[1024];
+volatile sig_atomic_t enterLength = 0;
+char leaveBytes[256];
+volatile sig_atomic_t leaveLength = 0;
+
+const int fatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
+
+void WriteAllRaw(const char* bytes, size_t length) {
+  while (length > 0) {
+    ssize_t n = write(STDOUT_FILENO, bytes, length);
+    if (n > 0) {
+      bytes += n;
+      length -= static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return;
+    }
+  }
+}
+
+void Wake() {
+  if (wakeWrite >= 0) {
+    ssize_t ignored = write(wakeWrite, "!", 1);
+    (void)ignored;
+  }
+}
+
+// Gives the terminal back from a signal handler.
+void RestoreFromSignal() {
+  if (sessionActive) WriteAllRaw(leaveBytes, static_cast<size_t>(leaveLength));
+  if (currentMode != 0) tcsetattr(STDIN_FILENO, TCSANOW, &modes[0]);
+}
+
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT: give the terminal back, then die
+// of the signal as if no handler had been there (SA_RESETHAND has put the
+// default action back, SA_NODEFER lets the signal through at once).
+void OnFatalSignal(int signal) {
+  const int savedErrno = errno;
+  RestoreFromSignal();
+  sessionActive = 0;
+  currentMode = 0;
+  raise(signal);
+  errno = savedErrno;
+}
+
+void InstallStopHandler();
+
+// Ctrl+Z: give the terminal back, stop, and on continuing take it again and
+// have the screen repainted.
+void OnStop(int) {
+  const int savedErrno = errno;
+  const bool hadSession = sessionActive != 0;
+  const int mode = currentMode;
+  RestoreFromSignal();
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(SIGTSTP, &dfl, nullptr);
+  raise(SIGTSTP);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // the process stops here until SIGCONT
+  sigprocmask(SIG_BLOCK, &stop, nullptr);
+  InstallStopHandler();
+  if (mode != 0) tcsetattr(STDIN_FILENO, TCSANOW, &modes[mode]);
+  if (hadSession) WriteAllRaw(enterBytes, static_cast<size_t>(enterLength));
+  repaintNoted = 1;
+  Wake();
+  errno = savedErrno;
+}
+
+void OnResize(int) {
+  const int savedErrno = errno;
+  resizeNoted = 1;
+  Wake();
+  errno = savedErrno;
+}
+
+// Installs handler for signal unless the signal was ignored when the process
+// started (then it stays ignored, as the caller of the process wanted).
+void InstallIfDefault(int signal, void (*handler)(int), int flags) {
+  struct sigaction old {};
+  if (sigaction(signal, nullptr, &old) != 0) return;
+  if (old.sa_handler == SIG_IGN) return;
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  sigaction(signal, &action, nullptr);
+}
+
+void InstallStopHandler() {
+  struct sigaction action {};
+  action.sa_handler = OnStop;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTSTP, &action, nullptr);
+}
+
+// The handlers are needed once the terminal has been changed.
+void EnsureHandlers() {
+  if (handlersInstalled) return;
+  handlersInstalled = true;
+  for (int signal : fatalSignals) InstallIfDefault(signal, OnFatalSignal, SA_RESETHAND | SA_NODEFER);
+  InstallIfDefault(SIGTSTP, OnStop, SA_RESTART);
+}
+
+// Copies bytes into a handler's buffer with the signals that read it held off.
+void SetHandlerBytes(char* buffer, std::size_t capacity, volatile sig_atomic_t& length, std::string_view bytes) {
+  sigset_t all, old;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &old);
+  const std::size_t n = std::min(bytes.size(), capacity);
+  std::memcpy(buffer, bytes.data(), n);
+  length = static_cast<sig_atomic_t>(n);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+}  // namespace
+
+void StartTerminal() {
+  outputIsTerminal = isatty(STDOUT_FILENO) == 1;
+  inputIsTerminal = isatty(STDIN_FILENO) == 1 && tcgetattr(STDIN_FILENO, &modes[0]) == 0;
+  if (inputIsTerminal) {
+    termios& keys = modes[static_cast<int>(InputMode::Keys)];
+    keys = modes[0];
+    keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+    keys.c_lflag |= ISIG;
+    keys.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
+    keys.c_cc[VMIN] = 1;
+    keys.c_cc[VTIME] = 0;
+    termios& line = modes[static_cast<int>(InputMode::Line)];
+    line = modes[0];
+    line.c_lflag |= ICANON | ECHO | ISIG;
+    line.c_iflag |= ICRNL;
+  }
+  if (inputIsTerminal || outputIsTerminal) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+      wakeRead = fds[0];
+      wakeWrite = fds[1];
+    }
+  }
+}
+
+bool InputIsTerminal() { return inputIsTerminal; }
+bool OutputIsTerminal() { return outputIsTerminal; }
+
+bool TerminalSize(int& width, int& height) {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return false;
+  width = ws.ws_col;
+  height = ws.ws_row;
+  return true;
+}
+
+void SetInputMode(InputMode mode) {
+  if (!inputIsTerminal || static_cast<int>(mode) == currentMode) return;
+  EnsureHandlers();
+  // TCSANOW: keys typed ahead stay queued.
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &modes[static_cast<int>(mode)]) == 0) currentMode = static_cast<int>(mode);
+}
+
+InputMode CurrentInputMode() { return static_cast<InputMode>(static_cast<int>(currentMode)); }
+
+void BeginSession(std::string_view enter, std::string_view leave) {
+  SetHandlerBytes(enterBytes, sizeof enterBytes, enterLength, enter);
+  if (sessionActive) return;
+  SetHandlerBytes(leaveBytes, sizeof leaveBytes, leaveLength, leave);
+  EnsureHandlers();
+  WatchResize();
+  WriteOut(enter);
+  sessionActive = 1;
+}
+
+bool SessionActive() { return sessionActive != 0; }
+
+void GiveBack() {
+  if (sessionActive) {
+    sessionActive = 0;
+    WriteAllRaw(leaveBytes, static_cast<size_t>(leaveLength));
+    ++writeCalls;
+  }
+  if (currentMode != 0) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &modes[0]);
+    currentMode = 0;
+  }
+}
+
+void WatchResize() {
+  if (resizeWatched || !outputIsTerminal) return;
+  resizeWatched = true;
+  InstallIfDefault(SIGWINCH, OnResize, SA_RESTART);
+}
+
+bool TakeResize() {
+  if (!resizeNoted) return false;
+  resizeNoted = 0;
+  return true;
+}
+
+bool TakeRepaint() {
+  if (!repaintNoted) return false;
+  repaintNoted = 0;
+  return true;
+}
+
+bool WriteOut(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ++writeCalls;
+    ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      pollfd out{STDOUT_FILENO, POLLOUT, 0};
+      poll(&out, 1, -1);
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+std::uint64_t WriteCalls() { return writeCalls; }
+
+WaitResult WaitForInput(int timeoutMs) {
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeRead, POLLIN, 0}};
+  const int n = poll(fds, wakeRead >= 0 ? 2 : 1, timeoutMs);
+  if (n < 0) return errno == EINTR ? WaitResult::Interrupted : WaitResult::Ready;  // read() reports the error
+  if (n == 0) return WaitResult::Timeout;
+  if (wakeRead >= 0 && fds[1].revents) {
+    char drain[64];
+    while (read(wakeRead, drain, sizeof drain) > 0) {
+    }
+    return WaitResult::Interrupted;
+  }
+  return WaitResult::Ready;
+}
+
+long ReadInput(char* buffer, std::size_t size) { return static_cast<long>(read(STDIN_FILENO, buffer, size)); }
+
+}  // namespace wConsole::detail

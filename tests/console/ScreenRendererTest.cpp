@@ -1,0 +1,268 @@
+// The renderer's frames, played into a terminal emulator (libvterm): after
+// every frame the terminal must show exactly the grid, and a frame must send
+// only what changed.
+#include "ScreenRenderer.h"
+
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <random>
+#include <string>
+
+using namespace wConsole::detail;
+
+namespace {
+
+constexpr int W = 20;
+constexpr int H = 6;
+
+void AppendUtf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// A terminal emulator the frames are played into.
+class Emulator {
+ public:
+  explicit Emulator(bool autowrap) : vt_(vterm_new(H, W)) {
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_reset(screen_, 1);
+    if (!autowrap) Play("\x1b[?7l");
+  }
+  ~Emulator() { vterm_free(vt_); }
+  Emulator(const Emulator&) = delete;
+  Emulator& operator=(const Emulator&) = delete;
+
+  void Play(const std::string& bytes) {
+    vterm_input_write(vt_, bytes.data(), bytes.size());
+    vterm_screen_flush_damage(screen_);
+  }
+
+  std::string Row(int y) const {
+    std::string text;
+    for (int x = 0; x < W; ++x) {
+      VTermScreenCell cell;
+      vterm_screen_get_cell(screen_, VTermPos{y, x}, &cell);
+      AppendUtf8(text, cell.chars[0] == 0 ? ' ' : cell.chars[0]);
+      if (cell.width == 2) ++x;
+    }
+    return text;
+  }
+
+  // -1 for the default colour, else the console attribute's colour number.
+  int Foreground(int x, int y) const {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(screen_, VTermPos{y, x}, &cell);
+    if (VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)) return -1;
+    const int index = cell.fg.indexed.idx;
+    return (index & 0xA) | ((index & 1) << 2) | ((index & 4) >> 2);
+  }
+
+  std::pair<int, int> Cursor() const {
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return {pos.col, pos.row};
+  }
+
+ private:
+  VTerm* vt_;
+  VTermScreen* screen_;
+};
+
+// What the grid's row looks like on a UTF-8 terminal.
+std::string ExpectedRow(const ScreenGrid& g, TextCodec& codec, int y) {
+  std::string text;
+  for (int x = 0; x < W;) {
+    const Cell& c = g.At(x, y);
+    if (x + 1 < W && c.Byte >= 0x81 && c.Byte <= 0xFE) {
+      const std::uint8_t t = g.At(x + 1, y).Byte;
+      if ((t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFE)) {
+        text += codec.Glyph(c.Byte, t);
+        x += 2;
+        continue;
+      }
+    }
+    text += codec.Glyph(c.Byte);
+    ++x;
+  }
+  return text;
+}
+
+void ExpectShowsGrid(const Emulator& term, const ScreenGrid& g, TextCodec& codec, const std::string& when) {
+  for (int y = 0; y < H; ++y) {
+    ASSERT_EQ(term.Row(y), ExpectedRow(g, codec, y)) << "row " << y << " " << when;
+    for (int x = 0; x < W; ++x) {
+      const Cell& c = g.At(x, y);
+      if (c.Byte == ' ' || (x > 0 && g.At(x - 1, y).Byte >= 0x81)) continue;  // blanks and trail bytes show no colour
+      const int expected = c.Attribute == DefaultAttribute ? -1 : (c.Attribute & 0xF);
+      ASSERT_EQ(term.Foreground(x, y), expected) << "cell " << x << "," << y << " " << when;
+    }
+  }
+  ASSERT_EQ(term.Cursor(), std::make_pair(g.CursorX(), g.CursorY())) << when;
+}
+
+class ScreenRendererTest : public testing::Test {
+ protected:
+  TextCodec codec{"UTF-8"};
+  ScreenGrid grid{W, H};
+  ScreenRenderer renderer{codec};
+  Emulator term{false};
+
+  // As at the start of a session: the terminal has just been cleared.
+  void SetUp() override { renderer.AssumeBlank(W, H); }
+
+  std::string Frame() {
+    const std::string frame = renderer.Frame(grid);
+    term.Play(frame);
+    ExpectShowsGrid(term, grid, codec, "after a frame");
+    return frame;
+  }
+};
+
+TEST_F(ScreenRendererTest, FirstFrameSendsOnlyTheText) {
+  grid.GotoXY(3, 2);
+  grid.Stream("menu");
+  const std::string frame = Frame();
+  EXPECT_EQ(frame, "\x1b[3;4Hmenu");
+}
+
+TEST_F(ScreenRendererTest, UnchangedFrameSendsNothing) {
+  grid.Stream("line one\r\nline two");
+  grid.PutText("X", 14);
+  Frame();
+  // The application redraws the same page: cursor home, clear, draw again.
+  grid.GotoXY(0, 0);
+  grid.ClearFrom(0, 0);
+  grid.Stream("line one\r\nline two");
+  grid.PutText("X", 14);
+  EXPECT_EQ(Frame(), "");
+}
+
+TEST_F(ScreenRendererTest, OnlyChangedCellsAreSent) {
+  grid.Stream("(0)   value\r\nsecond row");
+  Frame();
+  grid.GotoXY(1, 0);
+  grid.Stream("5");
+  grid.GotoXY(0, 1);
+  const std::string frame = Frame();
+  EXPECT_EQ(frame, "\x1b[1;2H5\x1b[2H");
+}
+
+TEST_F(ScreenRendererTest, ColourChangesOnlyWhereTheAttributeChanges) {
+  grid.PutText("AB", 14);
+  grid.PutText("CD", 14);
+  grid.PutText("E", 8);
+  grid.Stream("f");
+  const std::string frame = Frame();
+  // One SGR for the yellow run, one for grey, one back to default.
+  EXPECT_EQ(frame, "\x1b[93mABCD\x1b[90mE\x1b[39mf");
+  // Only the colour of a cell changes: that cell is sent again.
+  grid.GotoXY(0, 0);
+  grid.PutText("A", 12);
+  grid.GotoXY(6, 0);
+  EXPECT_EQ(Frame(), "\x1b[1G\x1b[91mA\x1b[0m\x1b[7G");
+}
+
+TEST_F(ScreenRendererTest, DoubleByteCharacterIsSentWholeAsUtf8) {
+  grid.Stream("\xD6\xD0\xCE\xC4");  // two Chinese characters
+  EXPECT_EQ(Frame(), "\xe4\xb8\xad\xe6\x96\x87");
+  // Only the trail byte of the second character changes: it is sent whole.
+  grid.GotoXY(3, 0);
+  grid.PutText("\xC5", 7);
+  grid.GotoXY(4, 0);
+  const std::string frame = Frame();
+  EXPECT_NE(frame.find("\x1b[3G"), std::string::npos);
+}
+
+TEST_F(ScreenRendererTest, ControlBytesShowAsQuestionMarks) {
+  grid.PutText("a\x01\x1b\x7f" "b", 7);
+  Frame();
+  EXPECT_EQ(term.Row(0).substr(0, 5), "a???b");
+}
+
+TEST_F(ScreenRendererTest, RowEndsAreErased) {
+  grid.Stream("a long line of text");
+  Frame();
+  grid.ClearFrom(0, 0);
+  grid.Stream("a");
+  const std::string frame = Frame();
+  EXPECT_EQ(frame, "\x1b[3G\x1b[K\x1b[2G");
+}
+
+TEST_F(ScreenRendererTest, InvalidateRepaintsEverything) {
+  grid.Stream("kept");
+  Frame();
+  renderer.Invalidate();
+  const std::string frame = Frame();
+  EXPECT_EQ(frame.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
+  EXPECT_NE(frame.find("kept"), std::string::npos);
+}
+
+TEST_F(ScreenRendererTest, AfterATypedLineTheEchoedRowIsSentAgain) {
+  grid.GotoXY(0, 3);
+  grid.PutText("prompt:", 14);
+  Frame();
+  // The terminal echoed "4<tab>2" with its own idea of a tab; the program
+  // read the line and put it into the grid.
+  term.Play("4        2\r\n");
+  grid.Stream("4\t2\n");
+  renderer.NoteLineEcho(7, 3, true, false);
+  Frame();
+}
+
+TEST_F(ScreenRendererTest, AfterATypedLineOnTheLastRowTheScrollIsFollowed) {
+  grid.Stream("top");
+  grid.GotoXY(0, H - 1);
+  grid.PutText("n:", 14);
+  Frame();
+  term.Play("42\r\n");
+  grid.Stream("42\n");
+  renderer.NoteLineEcho(2, H - 1, true, true);
+  const std::string frame = Frame();
+  EXPECT_EQ(frame.find("\x1b[2J"), std::string::npos);  // no repaint needed
+}
+
+// Random pages of text, colours, Chinese characters, clears and scrolls: the
+// terminal shows the grid after every frame, with autowrap off (a session)
+// and on (output without a session).
+TEST(ScreenRendererRandom, TerminalAlwaysShowsTheGrid) {
+  const std::string pieces[] = {"menu", "\xD6\xD0\xCE\xC4", "(\xCA\xC7)", " ", "\xA1\xA4", "x\x01y",
+                                "==========", "\xD6", "\xB0\xA1" "ab", "12345678901234567890123"};
+  for (bool autowrap : {false, true}) {
+    TextCodec codec("UTF-8");
+    ScreenGrid grid(W, H);
+    ScreenRenderer renderer(codec);
+    Emulator term(autowrap);
+    std::mt19937 random(autowrap ? 7 : 11);
+    auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int frame = 0; frame < 300; ++frame) {
+      for (int op = pick(6); op >= 0; --op) {
+        switch (pick(6)) {
+          case 0: grid.Stream(pieces[pick(10)]); break;
+          case 1: grid.PutText(pieces[pick(10)], static_cast<std::uint16_t>(pick(8) | 8)); break;
+          case 2: grid.GotoXY(pick(W), pick(H)); break;
+          case 3: grid.ClearFrom(pick(3) == 0 ? pick(W) : 0, pick(H)); break;
+          case 4: grid.Stream(pick(2) ? "\n" : "\r"); break;
+          default: grid.PutText(pieces[pick(10)], 7); break;
+        }
+      }
+      if (pick(40) == 0) renderer.Invalidate();
+      grid.FinishStream();
+      term.Play(renderer.Frame(grid));
+      ExpectShowsGrid(term, grid, codec, "in frame " + std::to_string(frame) + (autowrap ? " (autowrap)" : ""));
+      if (HasFatalFailure()) return;
+      EXPECT_EQ(renderer.Frame(grid), "");
+    }
+  }
+}
+
+}  // namespace

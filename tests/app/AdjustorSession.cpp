@@ -6,7 +6,11 @@
 
 #include <iconv.h>
 
+#include <termios.h>
+
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "xData.h"
 
@@ -111,6 +115,15 @@ TestTerminal::Session& AdjustorSession::StartAtMainMenu(const GameFileMaker::Gam
   Start();
   WaitMainMenu();
   return Screen();
+}
+
+void AdjustorSession::TypeLine(const std::string& line) {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while ((Screen().TermiosNow().c_lflag & ICANON) == 0) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the program never read a line\n" << Screen().Dump();
+    std::this_thread::yield();
+  }
+  Screen().Send(line + "\r");
 }
 
 void AdjustorSession::SendAndWait(const std::string& keys, int row, const std::string& text) {

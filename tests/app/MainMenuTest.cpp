@@ -88,7 +88,8 @@ TEST_F(MainMenu, ThePercentageTakesFiveToNinetyFiveAndRejectsTheRest) {
   for (const std::string line : {"4", "96", "abc", "5.0", " ", "50 "}) {
     SendAndWait("4", 22, prompt);
     EXPECT_EQ(screen.Foreground(25, 22), Yellow);
-    SendAndWait(line + Enter, 22, Invalid);
+    TypeLine(line);
+    screen.WaitForText(22, Invalid);
     EXPECT_EQ(screen.RowText(23), "");
     EXPECT_EQ(screen.Foreground(25, 22), Red);
     screen.Send(Enter);
@@ -97,14 +98,14 @@ TEST_F(MainMenu, ThePercentageTakesFiveToNinetyFiveAndRejectsTheRest) {
   }
   // An empty line returns at once, without a message.
   SendAndWait("4", 22, prompt);
-  screen.Send(Enter);
+  TypeLine("");
   WaitMainMenu();
   EXPECT_EQ(screen.RowText(22), "");
   EXPECT_EQ(ExitQuestionColour(), Yellow);
 
   for (const std::string line : {"5", "95", "$32"}) {
     SendAndWait("4", 22, prompt);
-    screen.Send(line + Enter);
+    TypeLine(line);
     WaitMainMenu();
   }
   EXPECT_NE(screen.RowText(13).find("(50%)"), std::string::npos) << screen.Dump();
@@ -131,7 +132,7 @@ TEST_F(MainMenu, SaveWritesOnlyThePatchPointsAndRestoresTheTimes) {
   screen.Send("Y");
   screen.WaitForText(16, U8(u8"(是)"));
   SendAndWait("4", 22, U8(u8"(5-95)："));
-  screen.Send("0x4b\r");
+  TypeLine("0x4b");
   screen.WaitForText(13, "(75%)");
   WaitMainMenu();
 
@@ -329,7 +330,7 @@ TEST_F(MainMenu, KeypadDigitsAndLowerCaseLettersSelect) {
   screen.Send(Esc);
   WaitMainMenu();
   SendAndWait(KeypadDigit(4), 22, U8(u8"(5-95)："));
-  screen.Send(Enter);
+  TypeLine("");
   WaitMainMenu();
   // Keys outside the menu's list are dropped; the next listed key counts.
   SendAndWait("xq \r" + KeypadDigit(9), 22, U8(u8"修正会立即保存"));

@@ -20,7 +20,7 @@ class WarPowerMenu : public AdjustorSession {
   // Runs a number command: key, then the typed line; waits for the menu again.
   void Type(const std::string& key, const std::string& prompt, const std::string& line) {
     SendAndWait(key, 22, prompt);
-    Screen().Send(line + "\r");
+    TypeLine(line);
     WaitWarPowerMenu();
   }
   // Back to the main menu, save, and back into this menu.
@@ -84,7 +84,7 @@ TEST_P(NumberCommands, StoreTheTypedValue) {
   SendAndWait(entry.Key, 22, U8(entry.Prompt));
   EXPECT_EQ(screen.ColumnOf(20, std::string("[") + entry.Key + "]"), 35);
   EXPECT_EQ(screen.Foreground(27, 22), Yellow);
-  screen.Send(std::string(entry.Line) + "\r");
+  TypeLine(entry.Line);
   WaitWarPowerMenu();
   const std::string shown = entry.Officer >= 0 ? OfficerShown(entry.Officer) : U8(entry.Shown);
   EXPECT_NE(screen.RowText(entry.Row).find(shown), std::string::npos) << screen.Dump();
@@ -130,7 +130,8 @@ TEST_F(WarPowerMenu, RejectsNumbersOutsideEachRange) {
                                   {"7", "783"}, {"8", "783"}, {"8", "1 "},  {"1", "x"},   {"7", "$"}};
   for (const Rejection& rejection : rejections) {
     SendAndWait(rejection.Key, 22, U8(u8"："));
-    SendAndWait(std::string(rejection.Line) + "\r", 22, Invalid);
+    TypeLine(rejection.Line);
+    screen.WaitForText(22, Invalid);
     EXPECT_EQ(screen.Foreground(25, 22), Red);
     screen.Send(" ");
     WaitWarPowerMenu();
@@ -159,7 +160,8 @@ TEST_F(WarPowerMenu, WithVardocsReceiverAt255MisrelsCommandAcceptsNothing) {
   auto& screen = Open(spec);
   for (const char* line : {"255", "256"}) {
     SendAndWait("4", 22, U8(u8"                           Misrel这些转移给谁(256-255)："));
-    SendAndWait(std::string(line) + "\r", 22, Invalid);
+    TypeLine(line);
+    screen.WaitForText(22, Invalid);
     screen.Send("\r");
     WaitWarPowerMenu();
   }
@@ -217,7 +219,7 @@ TEST_F(WarPowerMenu, TheSwitchAnswersYesNoAndEsc) {
 TEST_F(WarPowerMenu, KeypadDigitsSelectAndZeroBackspaceEscLeave) {
   auto& screen = Open();
   SendAndWait(KeypadDigit(3), 22, U8(u8"Misrel隐藏几点武力(1-99)："));
-  screen.Send("12\r");
+  TypeLine("12");
   screen.WaitForText(12, "(12)");
   WaitWarPowerMenu();
   for (const std::string& leave : {std::string("0"), std::string(Backspace), std::string(Esc), KeypadDigit(0)}) {

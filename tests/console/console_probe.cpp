@@ -15,7 +15,8 @@
 //   readline            ReadLine                       result line=TEXT
 //   banner              the start banner's frame on rows 0..6
 //   menu                a menu page on rows 8..21, cursor left at its choice point
-//   print               writes the last result through the stream, with a line end
+//   print               writes the results since the last print through the
+//                       stream, separated by blanks, with a line end
 //   log PATH            appends every result from now on to PATH (one per line)
 //   stats PATH          writes the console's output counters to PATH
 //   end                 EndSession
@@ -41,7 +42,7 @@
 
 namespace {
 
-std::string lastResult;
+std::string results;  // since the last print
 std::string logPath;
 
 std::string Utf8ToGbk(std::string_view utf8) {
@@ -102,7 +103,7 @@ std::string Text(std::string_view arg) {
 }
 
 void Result(const std::string& result) {
-  lastResult = result;
+  results += (results.empty() ? "" : " ") + result;
   if (!logPath.empty()) std::ofstream(logPath, std::ios::app) << result << '\n';
 }
 
@@ -215,7 +216,8 @@ void Run(const std::string& step) {
   } else if (command == "menu") {
     Menu();
   } else if (command == "print") {
-    std::cout << Utf8ToGbk(lastResult) << std::endl;
+    std::cout << Utf8ToGbk(results) << std::endl;
+    results.clear();
   } else if (command == "log") {
     logPath = rest;
   } else if (command == "stats") {

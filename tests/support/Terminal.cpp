@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -352,7 +353,9 @@ bool Session::WaitUntil(const std::function<bool()>& condition, std::string_view
       return false;
     }
     s.TryReap();
-    s.WaitForActivity(left);
+    // Conditions such as the terminal's settings change without any output:
+    // look again every few milliseconds as well.
+    s.WaitForActivity(std::min(left, 20));
   }
 }
 

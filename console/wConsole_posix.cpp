@@ -137,6 +137,10 @@ void StartModule() {
   console->inputIsTerminal = InputIsTerminal();
   static ConsoleStreamBuf* streamBuf = new ConsoleStreamBuf;
   std::cout.rdbuf(streamBuf);
+  // std::cout holds nothing back any more, so std::cerr need not flush it
+  // first; untied, a report on std::cerr also works once std::cout has
+  // failed (which would otherwise throw again from inside the report).
+  std::cerr.tie(nullptr);
   std::atexit(AtExit);
 }
 

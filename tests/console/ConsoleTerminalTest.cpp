@@ -199,6 +199,8 @@ struct WayOut {
   std::string keys;  // sent instead of a signal when not empty
 };
 
+void PrintTo(const WayOut& way, std::ostream* out) { *out << way.name; }
+
 class GivesTheTerminalBack : public testing::TestWithParam<WayOut> {};
 
 TEST_P(GivesTheTerminalBack, OnEveryWayOut) {
@@ -257,6 +259,19 @@ TEST(ConsoleTerminal, AHangUpEndsTheRunWithoutSpinning) {
   EXPECT_LT(s.CpuTime(), std::chrono::seconds(1));
 }
 
+// With SIGHUP ignored, the next frame finds the terminal gone: the write
+// fails, std::cout (with its exceptions on) throws, and the run ends with 1.
+TEST(ConsoleTerminal, AFailedWriteToTheTerminalEndsTheRun) {
+  const std::string log = TempPath("log");
+  Session s(Probe({"log " + log, "ignore-hangup", Title, "stream before", "await-hangup", "stream after", "key"}));
+  ASSERT_TRUE(s.WaitUntil([&] { return s.Output().find("\x1b[?1049h") != std::string::npos; }, "the session"));
+  s.HangUp();
+  const auto status = s.WaitExit();
+  EXPECT_TRUE(ExitedWith(status, 1)) << status.value_or(-1);
+  EXPECT_LT(s.CpuTime(), std::chrono::seconds(1));
+  EXPECT_NE(ReadFile(log).find("error=basic_ios::clear"), std::string::npos) << ReadFile(log);
+}
+
 TEST(ConsoleTerminal, CtrlZStopsAndComesBackWithTheScreenRepainted) {
   Session s(Probe({Title, "stream still here", "key 13", "print"}));
   ASSERT_TRUE(s.WaitUntil([&] { return ReadsKeys(s.TermiosNow()); }, "key mode"));
@@ -279,6 +294,8 @@ struct EndedInput {
   bool closedPipe;
   std::string read;
 };
+
+void PrintTo(const EndedInput& input, std::ostream* out) { *out << input.name; }
 
 class EndedStandardInput : public testing::TestWithParam<EndedInput> {};
 

@@ -17,6 +17,8 @@ struct KeyCase {
   InputCoding coding = InputCoding::Utf8;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
+
 class DecodesKey : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(DecodesKey, FromCompleteBytes) {
@@ -66,6 +68,8 @@ struct UnfinishedCase {
   std::string bytes;
   int codeWhenNoMore;  // what the bytes make when nothing follows
 };
+
+void PrintTo(const UnfinishedCase& c, std::ostream* out) { *out << c.name; }
 
 class UnfinishedKey : public testing::TestWithParam<UnfinishedCase> {};
 

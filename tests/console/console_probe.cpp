@@ -19,14 +19,19 @@
 //                       stream, separated by blanks, with a line end
 //   log PATH            appends every result from now on to PATH (one per line)
 //   stats PATH          writes the console's output counters to PATH
+//   ignore-hangup       SIGHUP ignored from now on (before "title")
+//   await-hangup        waits until the terminal on standard output hangs up
 //   end                 EndSession
 //   exit N              std::exit(N)
 //
 // TEXT is UTF-8 (converted to GBK, the program's encoding); \xHH puts a raw
 // byte, \\ a backslash. Like the application, the probe turns on exceptions
 // for std::cout and, when a step throws, gives the terminal back, reports on
-// stderr and exits with 1.
+// stderr (and as error=WHAT in the log) and exits with 1.
 #include <iconv.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -224,6 +229,15 @@ void Run(const std::string& step) {
     const auto s = wConsole::detail::Stats();
     std::ofstream(rest) << "frames=" << s.Frames << "\nframeBytes=" << s.FrameBytes << "\nframeWrites=" << s.FrameWrites
                         << "\nallWrites=" << s.AllWrites << "\n";
+  } else if (command == "ignore-hangup") {
+    signal(SIGHUP, SIG_IGN);
+  } else if (command == "await-hangup") {
+    for (;;) {
+      pollfd out{STDOUT_FILENO, POLLOUT, 0};
+      if (poll(&out, 1, -1) == 1 && (out.revents & (POLLHUP | POLLERR))) break;
+      pollfd none{-1, 0, 0};
+      poll(&none, 1, 20);  // the terminal is writable until it hangs up
+    }
   } else if (command == "end") {
     wConsole::EndSession();
   } else if (command == "exit") {
@@ -242,6 +256,7 @@ int main(int argc, char** argv) {
     return 0;
   } catch (const std::exception& e) {
     wConsole::EndSession();
+    if (!logPath.empty()) std::ofstream(logPath, std::ios::app) << "error=" << e.what() << '\n';
     std::cerr << "console_probe: " << e.what() << std::endl;
     return 1;
   }

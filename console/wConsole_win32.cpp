@@ -1,0 +1,222 @@
+// wConsole on a Windows console: each operation is one or two calls of the
+// console interface on the standard handles, fetched once at module start.
+// Plain text goes through std::cout, which flushes after every write
+// statement, so stream text has reached the console before any direct
+// operation reads or sets the cursor.
+//
+// Keys come from the console's input queue as key events; typed lines come
+// through std::cin with the console's own line input (echo, editing) left as
+// it is. Standard input that is no console (a pipe or a file, as in a
+// scripted run) is read byte by byte instead, keys decoded by the same rules
+// as a terminal's bytes on the other platforms.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <cstdio>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+
+#include "KeyDecoder.h"
+#include "TerminalSession.h"
+#include "wConsole.h"
+
+namespace wConsole {
+
+namespace {
+
+using namespace detail;
+
+// Module start, before the application's first statement: the two handles,
+// and the stream handed to the console at the end of every write statement.
+// The results are not checked: without a console every direct operation
+// fails later, which is its documented answer.
+const HANDLE InputHandle = GetStdHandle(STD_INPUT_HANDLE);
+const HANDLE OutputHandle = GetStdHandle(STD_OUTPUT_HANDLE);
+[[maybe_unused]] const bool ModuleStarted = [] {
+  StartTerminal();
+  std::cout.setf(std::ios::unitbuf);
+  return true;
+}();
+
+COORD Unpack(PackedCoord coord) {
+  return COORD{static_cast<SHORT>(coord & 0xFFFFu), static_cast<SHORT>(coord >> 16)};
+}
+
+// CR LF through the stream, handed to the console at once.
+void EndLine() { std::cout << std::endl; }
+
+[[noreturn]] void InputEnded() { throw std::runtime_error("standard input has ended or cannot be read"); }
+
+// --- Standard input that is a console: key events.
+
+std::uint8_t NextConsoleKey() {
+  for (;;) {
+    INPUT_RECORD record{};
+    DWORD read = 0;
+    // Waits until an event is queued and takes it; nothing is echoed. A
+    // console that cannot be read any more ends the run rather than spin.
+    if (!ReadConsoleInputA(InputHandle, &record, 1, &read)) InputEnded();
+    // Key releases, mouse, focus, menu and buffer-size events are dropped.
+    // The repeat count is ignored: each key-down event is one press.
+    if (read == 1 && record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) {
+      return static_cast<std::uint8_t>(record.Event.KeyEvent.wVirtualKeyCode & 0xFF);
+    }
+  }
+}
+
+// Ctrl+Z at a prompt ends the console's input for that one read only: it
+// counts as an empty line, and reading goes on afterwards. Any other failure
+// ends the run.
+std::string NextConsoleLine() {
+  std::string line;
+  if (std::getline(std::cin, line)) return line;
+  if (std::cin.eof() && !std::cin.bad()) {
+    std::cin.clear();
+    std::clearerr(stdin);
+    return {};
+  }
+  InputEnded();
+}
+
+// --- Standard input that is no console: bytes, queued in the order read.
+
+std::string Pending;
+
+// Reads one more byte into the queue, one at a time so that nothing is taken
+// from standard input that is not used. Waits at most timeoutMs (-1: as long
+// as it takes); false at a time-out, at the end of input or on an error.
+bool FillPending(int timeoutMs) {
+  if (WaitForInput(timeoutMs) == WaitResult::Timeout) return false;
+  char byte = 0;
+  if (ReadInput(&byte, 1) != 1) return false;
+  Pending += byte;
+  return true;
+}
+
+std::uint8_t NextByteKey() {
+  for (;;) {
+    DecodedKey key = DecodeKey(Pending, true, InputCoding::Gbk);
+    if (key.Result == DecodedKey::Partial) {
+      // The rest of an escape sequence or character follows at once, or not at all.
+      if (FillPending(EscapeWaitMilliseconds)) continue;
+      key = DecodeKey(Pending, false, InputCoding::Gbk);
+    }
+    if (key.Result == DecodedKey::Key) {
+      Pending.erase(0, key.Length);
+      // A console has nothing to repaint: Ctrl+L is no key here.
+      if (key.Code == RepaintRequest) continue;
+      return static_cast<std::uint8_t>(key.Code);
+    }
+    if (!FillPending(-1)) InputEnded();
+  }
+}
+
+// A line without its end (LF, CR LF or a lone CR). Input that ends inside a
+// line ends that line; input that ends before any byte ends the run.
+std::string NextByteLine() {
+  std::string line;
+  bool any = false;
+  for (;;) {
+    if (Pending.empty() && !FillPending(-1)) break;
+    const char c = Pending.front();
+    Pending.erase(0, 1);
+    any = true;
+    if (c == '\n') return line;
+    if (c == '\r') {
+      if (Pending.empty()) FillPending(0);
+      if (!Pending.empty() && Pending.front() == '\n') Pending.erase(0, 1);
+      return line;
+    }
+    line += c;
+  }
+  if (!any) InputEnded();
+  return line;
+}
+
+}  // namespace
+
+bool ClearFrom(std::int16_t x, std::int16_t y) {
+  const COORD largest = GetLargestConsoleWindowSize(OutputHandle);
+  // The largest window's worth of cells less x * y (every caller passes
+  // column 0), formed in 32-bit arithmetic.
+  const std::int32_t count = std::int32_t{largest.X} * largest.Y - std::int32_t{x} * y;
+  DWORD written = 0;
+  // Blanks from (x, y) on, through the following rows up to the end of the
+  // buffer; colours stay, the cursor stays, nothing scrolls.
+  if (!FillConsoleOutputCharacterA(OutputHandle, ' ', static_cast<DWORD>(count), COORD{x, y}, &written)) return false;
+  return GotoXY(x, y);
+}
+
+bool GotoXY(std::int16_t x, std::int16_t y) {
+  // A cell outside the screen buffer is refused and the cursor stays.
+  return SetConsoleCursorPosition(OutputHandle, COORD{x, y}) != FALSE;
+}
+
+bool SetCursorCoord(PackedCoord coord) { return SetConsoleCursorPosition(OutputHandle, Unpack(coord)) != FALSE; }
+
+bool WhereXY(std::int16_t& x, std::int16_t& y) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(OutputHandle, &info)) return false;
+  x = info.dwCursorPosition.X;
+  y = info.dwCursorPosition.Y;
+  return true;
+}
+
+bool GetCursorCoord(PackedCoord& coord) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(OutputHandle, &info)) return false;
+  coord = PackCoord(info.dwCursorPosition.X, info.dwCursorPosition.Y);
+  return true;
+}
+
+void WriteColor(std::string_view text, std::uint16_t colour, bool lineEnd) {
+  PackedCoord start = 0;
+  GetCursorCoord(start);
+  const COORD cell = Unpack(start);
+  const DWORD length = static_cast<DWORD>(text.size());
+  DWORD written = 0;
+  // The text and then its colour go into the cells from the cursor on,
+  // continuing on the next row at the right edge, never scrolling. The cursor
+  // then moves along its own row by the byte count; a column past the right
+  // edge is refused and the cursor stays at the start of the text.
+  WriteConsoleOutputCharacterA(OutputHandle, text.data(), length, cell, &written);
+  FillConsoleOutputAttribute(OutputHandle, static_cast<WORD>(colour | 8), length, cell, &written);
+  SetCursorCoord(PackCoord(static_cast<std::int16_t>(static_cast<std::uint16_t>(cell.X) + length), cell.Y));
+  if (lineEnd) EndLine();
+}
+
+std::uint8_t ReadKeyFrom(const KeySet& keys, bool mapKeypad) {
+  for (;;) {
+    const std::uint8_t code = MapKeypad(InputIsTerminal() ? NextConsoleKey() : NextByteKey(), mapKeypad);
+    // A key outside the set is dropped without a sound.
+    if (KeyAccepted(keys, code)) return code;
+  }
+}
+
+void WaitKey(bool enterEscOrSpace) {
+  ReadKeyFrom(enterEscOrSpace ? KeySet{KeyEnter, KeyEsc, KeySpace} : KeySet{KeyEnter}, false);
+  EndLine();
+}
+
+std::string ReadLine() {
+  if (InputIsTerminal()) return NextConsoleLine();
+  // The console echoes what is typed into it; a line read from elsewhere is
+  // put on the screen here, with its line end, so the screen reads the same.
+  std::string line = NextByteLine();
+  if (OutputIsTerminal()) std::cout << line << std::endl;
+  return line;
+}
+
+bool SetTitle(std::string_view title) {
+  const std::string text(title);
+  return SetConsoleTitleA(text.c_str()) != FALSE;
+}
+
+// The console needs nothing back: its modes, colours and title were never
+// taken over.
+void EndSession() {}
+
+}  // namespace wConsole

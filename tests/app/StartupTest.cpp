@@ -214,6 +214,7 @@ TEST_F(AdjustorSession, AnIniThatCannotBeReadEndsTheRunWithOneAndAReport) {
   ASSERT_TRUE(WIFEXITED(*status));
   EXPECT_EQ(WEXITSTATUS(*status), 1);
   EXPECT_FALSE(screen.AlternateScreen());
+  EXPECT_NE(screen.Output().find("Parameter Adjustor for Tervaskolmirand"), std::string::npos) << "the banner first";
   EXPECT_NE(screen.Output().find("runtime_error: cannot read " + Program + ".ini"), std::string::npos)
       << screen.Output();
   EXPECT_EQ(screen.Output().find(U8(u8"请按回车键退出")), std::string::npos);

@@ -33,7 +33,9 @@ inline PackedCoord PackCoord(std::int16_t x, std::int16_t y) {
   return static_cast<std::uint16_t>(x) | (static_cast<PackedCoord>(static_cast<std::uint16_t>(y)) << 16);
 }
 
-// Key codes the application uses.
+// Key codes the application uses. A key without a code of its own (a
+// character beyond ASCII, a control character, an unknown sequence) reads as
+// 0, which no key list holds; Ctrl+L repaints the screen and is no key.
 enum KeyCode : std::uint8_t {
   KeyBackspace = 8,
   KeyEnter = 13,

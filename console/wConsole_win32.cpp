@@ -14,8 +14,8 @@
 #endif
 #include <windows.h>
 
-#include <cstdio>
 #include <iostream>
+#include <streambuf>
 #include <stdexcept>
 #include <string>
 
@@ -30,14 +30,77 @@ namespace {
 using namespace detail;
 
 // Module start, before the application's first statement: the two handles,
-// and the stream handed to the console at the end of every write statement.
-// The results are not checked: without a console every direct operation
-// fails later, which is its documented answer.
+// the stream handed to the console at the end of every write statement, and
+// std::cin reading typed lines from a console (below). The results are not
+// checked: without a console every direct operation fails later, which is its
+// documented answer.
 const HANDLE InputHandle = GetStdHandle(STD_INPUT_HANDLE);
 const HANDLE OutputHandle = GetStdHandle(STD_OUTPUT_HANDLE);
+
+// Typed lines from a console: the console's own line input (echo, editing,
+// nothing delivered before Enter) read with ReadFile, as the C runtime reads
+// it, but without the runtime's end-of-file latch: Ctrl+Z at a prompt makes
+// that one read come back empty, and the next prompt reads on. CR LF becomes
+// LF; a Ctrl+Z inside a line ends the line's text there.
+class ConsoleLineBuf : public std::streambuf {
+ public:
+  // True when the console could not be read at all (not just Ctrl+Z).
+  bool Failed() const { return failed_; }
+
+ protected:
+  int_type underflow() override {
+    while (gptr() == egptr()) {
+      std::size_t length = 0;
+      if (heldCarriageReturn_) buffer_[length++] = '\r';
+      heldCarriageReturn_ = false;
+      DWORD got = 0;
+      if (!ReadFile(InputHandle, buffer_ + length, static_cast<DWORD>(sizeof buffer_ - length), &got, nullptr)) {
+        failed_ = true;
+        return traits_type::eof();
+      }
+      if (got == 0) {
+        if (length == 0) return traits_type::eof();
+        setg(buffer_, buffer_, buffer_ + length);  // a CR held back stays
+        break;
+      }
+      failed_ = false;
+      setg(buffer_, buffer_, buffer_ + Filter(length + got));
+    }
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  // Drops CR before LF and whatever follows a Ctrl+Z up to the line end;
+  // holds back a CR at the very end, whose LF may come with the next read.
+  std::size_t Filter(std::size_t length) {
+    std::size_t kept = 0;
+    bool cut = false;
+    for (std::size_t i = 0; i < length; ++i) {
+      const char c = buffer_[i];
+      if (c == '\x1a') cut = true;
+      if (c == '\n') cut = false;
+      if (cut) continue;
+      if (c == '\r' && i + 1 == length) {
+        heldCarriageReturn_ = true;
+      } else if (!(c == '\r' && buffer_[i + 1] == '\n')) {
+        buffer_[kept++] = c;
+      }
+    }
+    return kept;
+  }
+
+  char buffer_[1024];
+  bool heldCarriageReturn_ = false;
+  bool failed_ = false;
+};
+
+// Created once and never destroyed: std::cin uses it to the very end.
+ConsoleLineBuf* const ConsoleLines = new ConsoleLineBuf;
+
 [[maybe_unused]] const bool ModuleStarted = [] {
   StartTerminal();
   std::cout.setf(std::ios::unitbuf);
+  if (InputIsTerminal()) std::cin.rdbuf(ConsoleLines);
   return true;
 }();
 
@@ -68,15 +131,15 @@ std::uint8_t NextConsoleKey() {
 }
 
 // Ctrl+Z at a prompt ends the console's input for that one read only: it
-// counts as an empty line, and reading goes on afterwards. Any other failure
-// ends the run.
+// counts as an empty line, and reading goes on afterwards. A line cut short
+// by the end of input is the line typed so far. Any other failure ends the
+// run.
 std::string NextConsoleLine() {
   std::string line;
   if (std::getline(std::cin, line)) return line;
-  if (std::cin.eof() && !std::cin.bad()) {
+  if (std::cin.eof() && !std::cin.bad() && !ConsoleLines->Failed()) {
     std::cin.clear();
-    std::clearerr(stdin);
-    return {};
+    return line;
   }
   InputEnded();
 }

@@ -104,7 +104,8 @@ class Session {
   // Waits for the program to end and returns its exit status as waitpid
   // gives it (use WIFEXITED/WEXITSTATUS); nullopt on time-out (test fails).
   std::optional<int> WaitExit(std::chrono::milliseconds timeout = 10s);
-  // The terminal's termios after the program ended (echo, canonical mode...).
+  // The terminal's termios (echo, canonical mode...), while the program runs
+  // and after it ended; not after HangUp (the terminal is gone then).
   termios TermiosNow() const;
   // Every byte the program wrote, and how many read() chunks they came in.
   const std::string& Output() const;

@@ -1,0 +1,43 @@
+# Packages made with CPack (scripts/package.sh runs both):
+#   - the Windows build: a zip with tervas-adjustor.exe, README.md and a
+#     sample tervas-adjustor.ini, all at the top of the archive;
+#   - the POSIX build: a Debian package that installs the program as
+#     /usr/bin/tervas-adjustor, with the README and a sample .ini under
+#     /usr/share/doc/tervas-adjustor.
+# Only the program is installed; the tools and tests stay in the build.
+#
+# Included at the end of the top-level CMakeLists.txt, or through
+# CMAKE_PROJECT_INCLUDE (scripts/package.sh), before any target exists: so the
+# program is installed by its file, which is known only when the build is
+# generated.
+include_guard(GLOBAL)
+set(CPACK_PACKAGE_NAME tervas-adjustor)
+set(CPACK_PACKAGE_VENDOR "Tervaskolmirand Adjustor developers")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Changes rules of the DOS game Tervaskolmirand inside its Main.exe")
+set(CPACK_PACKAGE_CONTACT "Tervaskolmirand Adjustor developers <adjustor@example.invalid>")
+set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
+
+if(WIN32)
+  install(PROGRAMS $<TARGET_FILE:tervas-adjustor> DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/packaging/tervas-adjustor.ini DESTINATION .)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME win64)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+else()
+  install(PROGRAMS $<TARGET_FILE:tervas-adjustor> DESTINATION bin)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION share/doc/tervas-adjustor)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/tervas-adjustor-posix.ini DESTINATION share/doc/tervas-adjustor
+          RENAME tervas-adjustor.ini.example)
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION games)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+      "Changes rules of the DOS game Tervaskolmirand inside its Main.exe\n The adjustor recognises the one release of the game's executable that it\n knows, shows the state of its patch points in Chinese menus on a terminal\n (UTF-8 or GBK) and saves edits back into Main.exe byte by byte, keeping the\n file's size and timestamps.")
+endif()
+
+include(CPack)

@@ -1,0 +1,136 @@
+// The game file on Windows: an existing file opened shared, never created or
+// extended, refused for writing when it carries the read-only attribute, and
+// its timestamps put back after a save.
+#include <stdexcept>
+
+#include "GameFileMaker.h"
+#include "WinTestSupport.h"
+#include "xData.h"
+#include "xData_fileio.h"
+
+namespace {
+
+using namespace WinTest;
+using xData::FileIo::Access;
+using xData::FileIo::Handle;
+
+class GameFileWin32 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    game_ = dir_ / "Main.exe";
+    ASSERT_TRUE(GameFileMaker::WriteGameFile(game_));
+  }
+  TempDir dir_;
+  std::string game_;
+};
+
+TEST_F(GameFileWin32, OpensOnlyExistingFiles) {
+  int ran = 0;
+  const auto work = [&ran](Handle) {
+    ++ran;
+    return true;
+  };
+  EXPECT_FALSE(xData::FileIo::WithExistingFile(dir_ / "missing.exe", Access::ReadWrite, work));
+  EXPECT_FALSE(xUnit::FileExists(dir_ / "missing.exe")) << "the open created the file";
+  ASSERT_TRUE(CreateDirectoryA((dir_ / "sub").c_str(), nullptr));
+  EXPECT_FALSE(xData::FileIo::WithExistingFile(dir_ / "sub", Access::ReadOnly, work));
+  // A device opens like a file but is none.
+  EXPECT_FALSE(xData::FileIo::WithExistingFile("NUL", Access::ReadOnly, work));
+  EXPECT_EQ(ran, 0);
+  EXPECT_TRUE(xData::FileIo::WithExistingFile(game_, Access::ReadWrite, work));
+  EXPECT_EQ(ran, 1);
+}
+
+TEST_F(GameFileWin32, ReadOnlyAttributeRefusesWritingBeforeAnythingRuns) {
+  ASSERT_TRUE(SetFileAttributesA(game_.c_str(), FILE_ATTRIBUTE_READONLY));
+  bool ran = false;
+  EXPECT_FALSE(xData::FileIo::WithExistingFile(game_, Access::ReadWrite, [&ran](Handle) { return ran = true; }));
+  EXPECT_FALSE(ran);
+  EXPECT_TRUE(xData::FileIo::WithExistingFile(game_, Access::ReadOnly, [](Handle) { return true; }));
+
+  // The whole save is refused and the file keeps every byte.
+  const std::vector<unsigned char> before = ReadBytes(game_);
+  xData::InitDefaults();
+  xData::ParameterTable table = xData::DefaultTable;
+  xData::At(table, 1).Value = 0;
+  EXPECT_TRUE(xData::CheckGameFile(game_));
+  EXPECT_FALSE(xData::SaveTable(game_, table));
+  EXPECT_FALSE(xData::ApplyCorrection(game_));
+  EXPECT_EQ(ReadBytes(game_), before);
+}
+
+// Others may keep the file open for reading and writing meanwhile; a program
+// that holds it without sharing keeps the adjustor out.
+TEST_F(GameFileWin32, OpensSharedWithOtherPrograms) {
+  const HANDLE shared = CreateFileA(game_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(shared, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(xData::CheckGameFile(game_));
+  EXPECT_TRUE(xData::FileIo::WithExistingFile(game_, Access::ReadWrite, [](Handle) { return true; }));
+  CloseHandle(shared);
+
+  const HANDLE exclusive =
+      CreateFileA(game_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(exclusive, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(xData::CheckGameFile(game_));
+  CloseHandle(exclusive);
+}
+
+TEST_F(GameFileWin32, ReadsAndWritesStayInsideTheFile) {
+  const std::vector<unsigned char> before = ReadBytes(game_);
+  EXPECT_TRUE(xData::FileIo::WithExistingFile(game_, Access::ReadWrite, [](Handle file) {
+    std::uint64_t size = 0;
+    EXPECT_TRUE(xData::FileIo::GetSize(file, size));
+    EXPECT_EQ(size, GameFileMaker::ReleaseSize);
+    unsigned char bytes[4] = {};
+    EXPECT_TRUE(xData::FileIo::ReadAt(file, GameFileMaker::FirstMarkerOffset, bytes, 4));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 4), "KOEI");
+    EXPECT_TRUE(xData::FileIo::ReadAt(file, size - 4, bytes, 4));
+    EXPECT_FALSE(xData::FileIo::ReadAt(file, size - 3, bytes, 4));
+    // A write reaching past the end is refused whole.
+    EXPECT_FALSE(xData::FileIo::WriteAt(file, size - 3, "abcd", 4));
+    EXPECT_FALSE(xData::FileIo::WriteAt(file, size + 10, "a", 1));
+    return true;
+  }));
+  EXPECT_EQ(ReadBytes(game_), before);
+}
+
+TEST_F(GameFileWin32, CloseFollowsAnExceptionFromTheWork) {
+  EXPECT_THROW(xData::FileIo::WithExistingFile(game_, Access::ReadWrite,
+                                               [](Handle) -> bool { throw std::runtime_error("work failed"); }),
+               std::runtime_error);
+  // An open handle without delete sharing would keep the file from going.
+  EXPECT_TRUE(DeleteFileA(game_.c_str()));
+}
+
+TEST_F(GameFileWin32, SaveWritesTheTableAndPutsTheTimesBack) {
+  Times original;
+  original.Creation = Utc(2003, 5, 6, 7, 8, 9, 0);
+  original.LastAccess = Utc(2004, 5, 6, 7, 8, 11, 0);
+  original.LastWrite = Utc(2005, 5, 6, 7, 8, 13, 500);
+  WriteTimes(game_, original);
+
+  ASSERT_TRUE(xData::CheckGameFile(game_));
+  xData::InitDefaults();
+  ASSERT_TRUE(xData::LoadTable(game_, xData::CurrentTable));
+  xData::ParameterTable table = xData::CurrentTable;
+  xData::At(table, 1).Value = 0;
+  xData::At(table, 4).Value = 95;
+  ASSERT_TRUE(xData::SaveTable(game_, table));
+
+  // The times first: reading the bytes may move the last-access time.
+  const Times after = ReadTimes(game_);
+  EXPECT_EQ(Ticks(after.LastWrite), EvenSecond(original.LastWrite));
+  EXPECT_EQ(Ticks(after.LastAccess), EvenSecond(original.LastAccess));
+  if (!RunsOnWine()) {
+  EXPECT_EQ(Ticks(after.Creation), EvenSecond(original.Creation));
+  }
+
+  const std::vector<unsigned char> bytes = ReadBytes(game_);
+  ASSERT_EQ(bytes.size(), GameFileMaker::ReleaseSize);
+  for (int position = 1; position <= xData::PatchPointCount; ++position) {
+    EXPECT_EQ(bytes[xData::At(table, position).Offset], xData::At(table, position).Value) << position;
+  }
+}
+
+}  // namespace

@@ -304,7 +304,10 @@ std::string ReadLine() {
       const long n = ReadInput(buffer, sizeof buffer);
       if (n > 0) {
         rest.append(buffer, static_cast<std::size_t>(n));
-        if (rest.find('\n') != std::string::npos) {
+        // In line mode the terminal turns Enter into LF. A CR can still come:
+        // keys that arrived while key mode was on are handed over as they
+        // were received when the mode changes, and there CR is Enter.
+        if (rest.find_first_of("\r\n") != std::string::npos) {
           lineEnded = true;
           break;
         }
@@ -318,8 +321,10 @@ std::string ReadLine() {
     SetInputMode(before);
     if (failed) InputEnded();
     if (lineEnded) {
-      const std::size_t newline = rest.find('\n');
-      st.queue.append(rest, newline + 1, std::string::npos);
+      const std::size_t newline = rest.find_first_of("\r\n");
+      std::size_t used = newline + 1;
+      if (rest[newline] == '\r' && used < rest.size() && rest[used] == '\n') ++used;
+      st.queue.append(rest, used, std::string::npos);
       rest.erase(newline);
     }
     std::string line = st.codec.ToGbk(rest);

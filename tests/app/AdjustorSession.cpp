@@ -8,9 +8,7 @@
 
 #include <termios.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "xData.h"
 
@@ -118,11 +116,8 @@ TestTerminal::Session& AdjustorSession::StartAtMainMenu(const GameFileMaker::Gam
 }
 
 void AdjustorSession::TypeLine(const std::string& line) {
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while ((Screen().TermiosNow().c_lflag & ICANON) == 0) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the program never read a line\n" << Screen().Dump();
-    std::this_thread::yield();
-  }
+  // Typed at once, as a user who types fast or pastes would: the program must
+  // take the line whether it arrives before or after it starts reading lines.
   Screen().Send(line + "\r");
 }
 

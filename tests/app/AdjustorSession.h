@@ -72,9 +72,6 @@ class AdjustorSession : public testing::Test {
   TestTerminal::Session& Screen() { return *Session_; }
 
   // Types a line at a number prompt that is already shown, ended by Enter.
-  // It waits until the program reads whole lines first: keys that reach the
-  // terminal before it leaves single-key mode are not taken as a line (see
-  // the console's typed-ahead handling).
   void TypeLine(const std::string& line);
 
   // Sends keys, then waits until text shows in row.

@@ -5,6 +5,7 @@
 // or a line, and at exit. When standard output is not a terminal, stream
 // text goes to it as plain bytes and the direct operations do nothing.
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
@@ -141,6 +142,10 @@ void StartModule() {
   // first; untied, a report on std::cerr also works once std::cout has
   // failed (which would otherwise throw again from inside the report).
   std::cerr.tie(nullptr);
+  // Output to a pipe whose reader is gone fails like any other failed write
+  // (the run ends with exit code 1 and a report) instead of killing the
+  // process without a word.
+  std::signal(SIGPIPE, SIG_IGN);
   std::atexit(AtExit);
 }
 

@@ -1,7 +1,9 @@
 // Start-up end to end: the banner and the first main menu, the exit, the
 // single running copy, locating Main.exe and the failure screens.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -218,6 +220,31 @@ TEST_F(AdjustorSession, AnIniThatCannotBeReadEndsTheRunWithOneAndAReport) {
   EXPECT_NE(screen.Output().find("runtime_error: cannot read " + Program + ".ini"), std::string::npos)
       << screen.Output();
   EXPECT_EQ(screen.Output().find(U8(u8"请按回车键退出")), std::string::npos);
+}
+
+// Output into a pipe whose reader has gone is a failed write like any other:
+// exit code 1 with a report, not a silent death by signal.
+TEST_F(AdjustorSession, OutputToAClosedPipeEndsTheRunWithOne) {
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  ::close(out[0]);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int err = ::open("/dev/null", O_WRONLY);
+    ::dup2(in, 0);
+    ::dup2(out[1], 1);
+    ::dup2(err, 2);
+    ::setenv("XDG_RUNTIME_DIR", RuntimeDirectory.c_str(), 1);
+    ::execl(Program.c_str(), Program.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 }  // namespace

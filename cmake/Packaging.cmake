@@ -36,8 +36,9 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION games)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # The summary is the first line of the package's description; this is the rest.
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-      "Changes rules of the DOS game Tervaskolmirand inside its Main.exe\n The adjustor recognises the one release of the game's executable that it\n knows, shows the state of its patch points in Chinese menus on a terminal\n (UTF-8 or GBK) and saves edits back into Main.exe byte by byte, keeping the\n file's size and timestamps.")
+      "The adjustor recognises the one release of the game's executable that it\nknows, shows the state of its patch points in Chinese menus on a terminal\n(UTF-8 or GBK) and saves edits back into Main.exe byte by byte, keeping the\nfile's size and timestamps.")
 endif()
 
 include(CPack)

@@ -6,7 +6,7 @@
 #     /usr/bin/tervas-adjustor and its documentation.
 # Installs missing Debian packages with apt-get first.
 #
-#   scripts/package.sh [OUTPUT_DIR]     (default: packages)
+#   scripts/package.sh [OUTPUT_DIR]     (default: build-package/out)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -15,7 +15,7 @@ source scripts/deps.sh
 adjustor_install_missing "${ADJUSTOR_BUILD_PACKAGES[@]}" g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
   binutils-mingw-w64-x86-64 dpkg-dev file
 
-output=$(mkdir -p "${1:-packages}" && cd "${1:-packages}" && pwd)
+output=$(mkdir -p "${1:-build-package/out}" && cd "${1:-build-package/out}" && pwd)
 build="$root/build-package"
 jobs=$(nproc 2>/dev/null || echo 2)
 # The packaging rules come in through the project's include hook, so they

@@ -5,6 +5,8 @@
 // Wine draws the console's GBK text in its own code page, so Chinese text is
 // not compared here: the checks are on ASCII cells, colours, the cursor, the
 // title, the game file's bytes and times, and exit codes.
+#include <fcntl.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -66,14 +68,14 @@ class WineSmoke : public ::testing::Test {
   // The banner's ASCII parts: frame, title and the version text from the
   // program's own version resource.
   static void ExpectBanner(TestTerminal::Session& screen) {
-    ASSERT_TRUE(screen.WaitForText(3, Version, Start));
-    EXPECT_EQ(screen.RowText(0), std::string(79, '*'));
+    const std::string stars(79, '*');
+    ASSERT_TRUE(screen.WaitUntil([&] { return screen.RowText(6) == stars; }, "the whole banner", Start));
+    EXPECT_EQ(screen.RowText(0), stars);
     EXPECT_EQ(screen.RowText(1), "**" + std::string(75, ' ') + "**");
     EXPECT_EQ(screen.RowText(2), "**" + std::string(18, ' ') + "Parameter Adjustor for Tervaskolmirand" +
                                      std::string(19, ' ') + "**");
     EXPECT_EQ(screen.RowText(3), "**" + std::string(28, ' ') + Version + std::string(28, ' ') + "**");
     EXPECT_EQ(screen.Foreground(20, 2), Yellow);
-    EXPECT_EQ(screen.RowText(6), std::string(79, '*'));
   }
 
   // The main menu waits for its key right after its choice prompt, with the
@@ -179,10 +181,23 @@ TEST_F(WineSmoke, ScriptedInputFromAFile) {
   EXPECT_EQ(screen.RowText(3).find(Version), 30u) << screen.Dump();
 }
 
+// Standard input that has ended before the first key: the run ends on the
+// error, reported after the banner, with exit code 1.
+TEST_F(WineSmoke, EndedInputEndsTheRunWithAnError) {
+  ASSERT_TRUE(GameFileMaker::WriteGameFile(game_));
+  TestTerminal::Options options = Options();
+  options.StandardInputClosedPipe = true;
+  TestTerminal::Session screen(options);
+  ExpectExitCode(screen, 1);
+  EXPECT_EQ(screen.RowText(2).find("Parameter Adjustor for Tervaskolmirand"), 20u) << screen.Dump();
+  EXPECT_TRUE(screen.WaitForScreenText("standard input has ended"));
+}
+
 TEST_F(WineSmoke, NoGameFileEndsOnAKeyAfterTheFailureScreen) {
   TestTerminal::Session screen(Options());
   ExpectBanner(screen);
-  ASSERT_TRUE(screen.WaitForText(8, std::string(79, '-')));
+  // The framed message follows the banner at once, from row 7.
+  ASSERT_TRUE(screen.WaitForText(7, std::string(79, '-')));
   ASSERT_TRUE(screen.WaitUntil([&screen] { return screen.RowText(screen.Cursor().second).find("...") != std::string::npos; },
                                "the prompt to press Enter"));
   screen.Send("x");

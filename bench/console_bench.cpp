@@ -11,20 +11,18 @@
 // Counters: bytes = bytes of one frame, writes = write(2) calls of one
 // frame (goal: 1 when something changed, 0 for an unchanged redraw).
 //
-// More benchmarks of whole programs on a terminal can use RunOnTerminal.
+// The start-up of the whole program is measured in startup_bench.cpp.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "BenchTerminal.h"
 #include "ScreenGrid.h"
 #include "ScreenRenderer.h"
-#include "Terminal.h"
 #include "TextCodec.h"
 
 namespace {
@@ -114,35 +112,6 @@ void ScreenFrame(benchmark::State& state) {
 }
 BENCHMARK(ScreenFrame)->Arg(0)->Arg(1)->ArgName("redraw");
 
-std::map<std::string, double> ReadCounters(const std::string& path) {
-  std::map<std::string, double> counters;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    const auto eq = line.find('=');
-    if (eq != std::string::npos) counters[line.substr(0, eq)] = std::stod(line.substr(eq + 1));
-  }
-  return counters;
-}
-
-}  // namespace
-
-// Runs argv on an 80 x 25 pseudo-terminal; keys[i] is sent once ready[i]()
-// holds. Returns false if the program did not get there or did not end.
-bool RunOnTerminal(const std::vector<std::string>& argv, const std::vector<std::string>& keys,
-                   const std::vector<std::function<bool(TestTerminal::Session&)>>& ready) {
-  TestTerminal::Options options;
-  options.Argv = argv;
-  TestTerminal::Session session(options);
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    if (!session.WaitUntil([&] { return ready[i](session); }, "the program to be ready")) return false;
-    session.Send(keys[i]);
-  }
-  return session.WaitExit().has_value();
-}
-
-namespace {
-
 void TerminalFrame(benchmark::State& state) {
   const std::string base = "/tmp/console_bench_" + std::to_string(getpid());
   const std::string first = base + "_first", second = base + "_second";
@@ -150,10 +119,11 @@ void TerminalFrame(benchmark::State& state) {
   for (auto _ : state) {
     unlink(first.c_str());
     unlink(second.c_str());
+    TestTerminal::Options options;
+    options.Argv = {CONSOLE_PROBE, "title Tervaskolmirand Adjustor", "banner", "menu", "key", "stats " + first, "menu", "key",
+                    "stats " + second};
     const bool ok = RunOnTerminal(
-        {CONSOLE_PROBE, "title Tervaskolmirand Adjustor", "banner", "menu", "key", "stats " + first, "menu", "key",
-         "stats " + second},
-        {"1", "2"},
+        options, {"1", "2"},
         {[](TestTerminal::Session& s) { return s.Cursor() == std::make_pair(33, 20); },
          [&](TestTerminal::Session&) { return access(first.c_str(), R_OK) == 0; }});
     if (!ok) {

@@ -34,10 +34,11 @@ std::string ParentCandidate(const std::string& programDirectory) {
   std::string directory = programDirectory;
   xUnit::FixPathDelimiter(directory, false);
   std::string parent = DirectoryPart(directory);
-  // A program in the root directory: the root has no parent, so the root is
-  // its own parent rather than letting an empty text make the path relative to
-  // whatever the working directory happens to be.
-  if (parent.empty() && !programDirectory.empty()) parent = programDirectory;
+  // A program in a root directory ("/", or a drive's "C:\"): the root has
+  // no parent, so the root is its own parent, rather than an empty text or a
+  // bare drive ("C:Main.exe") making the path relative to whatever the
+  // working directory happens to be.
+  if (!programDirectory.empty() && (parent.empty() || parent == directory)) parent = programDirectory;
   return parent + GameFileName;
 }
 

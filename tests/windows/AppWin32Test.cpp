@@ -50,6 +50,11 @@ TEST_F(GameLocatorWin32, TheIniNamesTheGameDirectory) {
   }
 }
 
+TEST(GameLocatorPathsWin32, ADriveRootIsItsOwnParent) {
+  // Not "Q:Main.exe", which would name the drive's current directory.
+  EXPECT_EQ(Adjustor::FindGameFile("Q:\\tervas-adjustor.exe"), "Q:\\Main.exe");
+}
+
 TEST(GameLocatorPathsWin32, DrivesAndExtensions) {
   EXPECT_EQ(Adjustor::IniFilePath("C:\\Games\\tervas-adjustor.exe"), "C:\\Games\\tervas-adjustor.ini");
   EXPECT_EQ(Adjustor::IniFilePath("C:\\a.b\\adjustor"), "C:\\a.b\\adjustor.ini");

@@ -37,21 +37,21 @@ void PutClipped(std::vector<std::uint8_t>& bytes, std::uint32_t offset, const st
 
 }  // namespace
 
-bool MakeGameFileBytes(const GameFileSpec& spec, std::vector<std::uint8_t>& out) {
-  std::vector<std::uint8_t> bytes(spec.Size);
+bool MakeGameFileBytes(const GameFileLayout& layout, std::vector<std::uint8_t>& out) {
+  std::vector<std::uint8_t> bytes(layout.Size);
   Fill(bytes);
-  PutClipped(bytes, FirstMarkerOffset, spec.FirstMarker);
-  PutClipped(bytes, SecondMarkerOffset, spec.SecondMarker);
+  PutClipped(bytes, FirstMarkerOffset, layout.FirstMarker);
+  PutClipped(bytes, SecondMarkerOffset, layout.SecondMarker);
   for (const PatchPointDefault& point : ReleasePatchPoints) {
     if (point.Offset < bytes.size()) bytes[point.Offset] = point.Value;
   }
-  for (const auto& [position, value] : spec.Positions) {
+  for (const auto& [position, value] : layout.Positions) {
     if (position < 1 || position > static_cast<int>(ReleasePatchPoints.size())) return false;
     const std::uint32_t offset = ReleasePatchPoints[position - 1].Offset;
     if (offset >= bytes.size()) return false;
     bytes[offset] = value;
   }
-  for (const auto& [offset, value] : spec.Bytes) {
+  for (const auto& [offset, value] : layout.Bytes) {
     if (offset >= bytes.size()) return false;
     bytes[offset] = value;
   }
@@ -59,9 +59,9 @@ bool MakeGameFileBytes(const GameFileSpec& spec, std::vector<std::uint8_t>& out)
   return true;
 }
 
-bool WriteGameFile(const std::string& path, const GameFileSpec& spec) {
+bool WriteGameFile(const std::string& path, const GameFileLayout& layout) {
   std::vector<std::uint8_t> bytes;
-  if (!MakeGameFileBytes(spec, bytes)) return false;
+  if (!MakeGameFileBytes(layout, bytes)) return false;
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   if (!file) return false;
   file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

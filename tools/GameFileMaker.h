@@ -40,7 +40,7 @@ struct PatchPointDefault {
 // The release's 23 patch points; index 0 is position 1.
 extern const std::array<PatchPointDefault, 23> ReleasePatchPoints;
 
-struct GameFileSpec {
+struct GameFileLayout {
   std::uint32_t Size = ReleaseSize;
   // Written at their offsets as given (any length, may be empty to leave the
   // filler there), clipped to the file's size.
@@ -52,13 +52,13 @@ struct GameFileSpec {
   std::map<std::uint32_t, std::uint8_t> Bytes{};
 };
 
-// The bytes of the file that spec describes; false (and out untouched) when a
+// The bytes of the file that layout describes; false (and out untouched) when a
 // position is outside 1..23 or a position or byte override lies past the end.
-bool MakeGameFileBytes(const GameFileSpec& spec, std::vector<std::uint8_t>& out);
+bool MakeGameFileBytes(const GameFileLayout& layout, std::vector<std::uint8_t>& out);
 
 // Creates or replaces the file at path with the made bytes. True when it was
 // written completely.
-bool WriteGameFile(const std::string& path, const GameFileSpec& spec = {});
+bool WriteGameFile(const std::string& path, const GameFileLayout& layout = {});
 
 // Reads the whole file at path into out. False when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out);

@@ -71,7 +71,7 @@ bool ParsePair(std::string_view text, std::uint64_t maxKey, std::uint64_t& key, 
 int main(int argc, char** argv) {
   if (argc < 2 || argv[1][0] == '-') return Usage();
   const std::string path = argv[1];
-  GameFileMaker::GameFileSpec spec;
+  GameFileMaker::GameFileLayout layout;
 
   for (int i = 2; i < argc; ++i) {
     const std::string_view option = argv[i];
@@ -81,28 +81,28 @@ int main(int argc, char** argv) {
     std::uint64_t value = 0;
     if (option == "--size") {
       if (!ParseNumber(argument, MaxSize, value)) return Usage();
-      spec.Size = static_cast<std::uint32_t>(value);
+      layout.Size = static_cast<std::uint32_t>(value);
     } else if (option == "--position") {
       if (!ParsePair(argument, 23, key, value) || key < 1) return Usage();
-      spec.Positions[static_cast<int>(key)] = static_cast<std::uint8_t>(value);
+      layout.Positions[static_cast<int>(key)] = static_cast<std::uint8_t>(value);
     } else if (option == "--byte") {
       if (!ParsePair(argument, UINT32_MAX, key, value)) return Usage();
-      spec.Bytes[static_cast<std::uint32_t>(key)] = static_cast<std::uint8_t>(value);
+      layout.Bytes[static_cast<std::uint32_t>(key)] = static_cast<std::uint8_t>(value);
     } else if (option == "--first-marker") {
-      spec.FirstMarker = std::string(argument);
+      layout.FirstMarker = std::string(argument);
     } else if (option == "--second-marker") {
-      spec.SecondMarker = std::string(argument);
+      layout.SecondMarker = std::string(argument);
     } else {
       return Usage();
     }
   }
 
   std::vector<std::uint8_t> bytes;
-  if (!GameFileMaker::MakeGameFileBytes(spec, bytes)) {
+  if (!GameFileMaker::MakeGameFileBytes(layout, bytes)) {
     std::fputs("make-game-file: a position or byte lies outside the file\n", stderr);
     return Usage();
   }
-  if (!GameFileMaker::WriteGameFile(path, spec)) {
+  if (!GameFileMaker::WriteGameFile(path, layout)) {
     std::fprintf(stderr, "make-game-file: cannot write %s\n", path.c_str());
     return 1;
   }

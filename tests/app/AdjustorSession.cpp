@@ -82,9 +82,9 @@ void AdjustorSession::TearDown() {
   fs::remove_all(Root, ignored);
 }
 
-void AdjustorSession::MakeGameFile(const GameFileMaker::GameFileSpec& spec, std::string path) {
+void AdjustorSession::MakeGameFile(const GameFileMaker::GameFileLayout& layout, std::string path) {
   if (path.empty()) path = GameFile;
-  ASSERT_TRUE(GameFileMaker::WriteGameFile(path, spec)) << path;
+  ASSERT_TRUE(GameFileMaker::WriteGameFile(path, layout)) << path;
   GameFileMade_ = true;
 }
 
@@ -108,8 +108,8 @@ TestTerminal::Session& AdjustorSession::Start(const std::string& workingDirector
   return *Session_;
 }
 
-TestTerminal::Session& AdjustorSession::StartAtMainMenu(const GameFileMaker::GameFileSpec& spec) {
-  if (!GameFileMade_) MakeGameFile(spec);
+TestTerminal::Session& AdjustorSession::StartAtMainMenu(const GameFileMaker::GameFileLayout& layout) {
+  if (!GameFileMade_) MakeGameFile(layout);
   Start();
   WaitMainMenu();
   return Screen();

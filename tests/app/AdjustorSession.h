@@ -55,7 +55,7 @@ class AdjustorSession : public testing::Test {
   std::string RuntimeDirectory;
 
   // Writes a synthetic Main.exe at path (default: beside the program).
-  void MakeGameFile(const GameFileMaker::GameFileSpec& spec = {}, std::string path = {});
+  void MakeGameFile(const GameFileMaker::GameFileLayout& layout = {}, std::string path = {});
 
   // Moves the program into directory (made if missing).
   void PlaceProgram(const std::string& directory);
@@ -67,7 +67,7 @@ class AdjustorSession : public testing::Test {
   TestTerminal::Session& Start(const std::string& workingDirectory = {});
   // Starts it on a default Main.exe (unless one was made) and waits for the
   // main menu.
-  TestTerminal::Session& StartAtMainMenu(const GameFileMaker::GameFileSpec& spec = {});
+  TestTerminal::Session& StartAtMainMenu(const GameFileMaker::GameFileLayout& layout = {});
 
   TestTerminal::Session& Screen() { return *Session_; }
 

@@ -189,9 +189,9 @@ struct Clash {
 class RefusedSave : public AdjustorSession, public testing::WithParamInterface<Clash> {};
 
 TEST_P(RefusedSave, LeavesTheFileUntouched) {
-  GameFileMaker::GameFileSpec spec;
-  spec.Positions = GetParam().Positions;
-  MakeGameFile(spec);
+  GameFileMaker::GameFileLayout layout;
+  layout.Positions = GetParam().Positions;
+  MakeGameFile(layout);
   const auto before = GameBytes();
   struct stat statusBefore {};
   ASSERT_EQ(stat(GameFile.c_str(), &statusBefore), 0);
@@ -280,9 +280,9 @@ TEST_F(MainMenu, TheCorrectionTogglesItsThreeBytesAndKeepsTheRest) {
 }
 
 TEST_F(MainMenu, DefaultsAreRestoredOnYesOnly) {
-  GameFileMaker::GameFileSpec spec;
-  spec.Positions = {{1, 0}, {4, 50}, {6, 223}, {12, 30}, {19, 100}, {23, 126}};
-  auto& screen = StartAtMainMenu(spec);
+  GameFileMaker::GameFileLayout layout;
+  layout.Positions = {{1, 0}, {4, 50}, {6, 223}, {12, 30}, {19, 100}, {23, 126}};
+  auto& screen = StartAtMainMenu(layout);
   const std::string question = U8(u8"                       确认都恢复到默认值吗？(Y=是，N=否)");
   EXPECT_NE(screen.RowText(10).find(U8(u8"(是)")), std::string::npos);
   EXPECT_NE(screen.RowText(13).find("(50%)"), std::string::npos);

@@ -111,7 +111,7 @@ TEST_P(Locating, FindsMainExe) {
   fs::create_directories(Root + "/" + placement.GameDirectory);
   MakeGameFile({}, Root + "/" + placement.GameDirectory + "/Main.exe");
   if (placement.DecoyDirectory != nullptr) {
-    GameFileMaker::GameFileSpec decoy;
+    GameFileMaker::GameFileLayout decoy;
     decoy.Size = 1000;
     MakeGameFile(decoy, Root + "/" + placement.DecoyDirectory + "/Main.exe");
   }
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct Failure {
   const char* Name;
   bool MakeFile;
-  GameFileMaker::GameFileSpec Spec;
+  GameFileMaker::GameFileLayout Layout;
   const char8_t* Message;
   const char* Key;  // the key that ends the wait
 };
@@ -150,7 +150,7 @@ class FailureScreen : public AdjustorSession, public testing::WithParamInterface
 
 TEST_P(FailureScreen, ShowsItsMessageAndEndsWithZeroOnEnterEscOrSpace) {
   const Failure& failure = GetParam();
-  if (failure.MakeFile) MakeGameFile(failure.Spec);
+  if (failure.MakeFile) MakeGameFile(failure.Layout);
   auto& screen = Start();
   screen.WaitForScreenText(U8(u8"请按回车键退出..."));
   const std::string rule(79, '-');
@@ -171,17 +171,17 @@ TEST_P(FailureScreen, ShowsItsMessageAndEndsWithZeroOnEnterEscOrSpace) {
   EXPECT_EQ(WEXITSTATUS(*status), 0);
 }
 
-GameFileMaker::GameFileSpec Sized(std::uint32_t size) {
-  GameFileMaker::GameFileSpec spec;
-  spec.Size = size;
-  return spec;
+GameFileMaker::GameFileLayout Sized(std::uint32_t size) {
+  GameFileMaker::GameFileLayout layout;
+  layout.Size = size;
+  return layout;
 }
 
-GameFileMaker::GameFileSpec Markers(const char* first, const char* second) {
-  GameFileMaker::GameFileSpec spec;
-  spec.FirstMarker = first;
-  spec.SecondMarker = second;
-  return spec;
+GameFileMaker::GameFileLayout Markers(const char* first, const char* second) {
+  GameFileMaker::GameFileLayout layout;
+  layout.FirstMarker = first;
+  layout.SecondMarker = second;
+  return layout;
 }
 
 INSTANTIATE_TEST_SUITE_P(

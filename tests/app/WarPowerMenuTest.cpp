@@ -11,8 +11,8 @@ const std::string Label(27, ' ');
 
 class WarPowerMenu : public AdjustorSession {
  protected:
-  TestTerminal::Session& Open(const GameFileMaker::GameFileSpec& spec = {}) {
-    auto& screen = StartAtMainMenu(spec);
+  TestTerminal::Session& Open(const GameFileMaker::GameFileLayout& layout = {}) {
+    auto& screen = StartAtMainMenu(layout);
     screen.Send("8");
     WaitWarPowerMenu();
     return screen;
@@ -145,9 +145,9 @@ TEST_F(WarPowerMenu, RejectsNumbersOutsideEachRange) {
 }
 
 TEST_F(WarPowerMenu, MisrelsRangeStartsAboveVardocsReceiver) {
-  GameFileMaker::GameFileSpec spec;
-  spec.Positions = {{13, 254}};
-  auto& screen = Open(spec);
+  GameFileMaker::GameFileLayout layout;
+  layout.Positions = {{13, 254}};
+  auto& screen = Open(layout);
   Type("4", U8(u8"                           Misrel这些转移给谁(255-255)："), "255");
   EXPECT_EQ(screen.RowText(13), Label + "[4].Misrel" + OfficerShown(255));
   SaveFromMainMenu();
@@ -155,9 +155,9 @@ TEST_F(WarPowerMenu, MisrelsRangeStartsAboveVardocsReceiver) {
 }
 
 TEST_F(WarPowerMenu, WithVardocsReceiverAt255MisrelsCommandAcceptsNothing) {
-  GameFileMaker::GameFileSpec spec;
-  spec.Positions = {{13, 255}, {15, 0}};
-  auto& screen = Open(spec);
+  GameFileMaker::GameFileLayout layout;
+  layout.Positions = {{13, 255}, {15, 0}};
+  auto& screen = Open(layout);
   for (const char* line : {"255", "256"}) {
     SendAndWait("4", 22, U8(u8"                           Misrel这些转移给谁(256-255)："));
     TypeLine(line);

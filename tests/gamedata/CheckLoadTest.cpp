@@ -7,7 +7,7 @@
 namespace {
 
 using namespace GameDataTest;
-using GameFileMaker::GameFileSpec;
+using GameFileMaker::GameFileLayout;
 
 constexpr xData::FileTimeSet Sentinel{1.25, 2.5, 3.75};
 
@@ -26,7 +26,7 @@ TEST(CheckGameFile, AcceptsTheKnownReleaseAlsoWhenReadOnly) {
 TEST(CheckGameFile, RejectsEveryOtherForm) {
   struct Case {
     const char* Name;
-    GameFileSpec Spec;
+    GameFileLayout Layout;
   };
   const Case cases[] = {
       {"one byte shorter", {.Size = xData::GameFileSize - 1}},
@@ -39,7 +39,7 @@ TEST(CheckGameFile, RejectsEveryOtherForm) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TempDir dir;
-    EXPECT_FALSE(xData::CheckGameFile(MakeFile(dir, c.Spec)));
+    EXPECT_FALSE(xData::CheckGameFile(MakeFile(dir, c.Layout)));
   }
 }
 
@@ -111,11 +111,11 @@ TEST(GameFile, NoOperationLeavesADescriptorOpen) {
 
 TEST(LoadTable, ChangesExactlyTheValuesOfTheTableGiven) {
   TempDir dir;
-  GameFileSpec spec;
+  GameFileLayout layout;
   for (int position = 1; position <= xData::PatchPointCount; ++position) {
-    spec.Positions[position] = static_cast<std::uint8_t>(200 + position);
+    layout.Positions[position] = static_cast<std::uint8_t>(200 + position);
   }
-  const std::string path = MakeFile(dir, spec);
+  const std::string path = MakeFile(dir, layout);
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);  // loading only reads
   xData::InitDefaults();
   const xData::ParameterTable defaults = xData::DefaultTable;

@@ -94,10 +94,10 @@ inline std::vector<std::uint8_t> Contents(const std::string& path) {
   return bytes;
 }
 
-inline std::string MakeFile(const TempDir& dir, const GameFileMaker::GameFileSpec& spec = {},
+inline std::string MakeFile(const TempDir& dir, const GameFileMaker::GameFileLayout& layout = {},
                             const std::string& name = "Main.exe") {
   const std::string path = dir.File(name);
-  EXPECT_TRUE(GameFileMaker::WriteGameFile(path, spec)) << path;
+  EXPECT_TRUE(GameFileMaker::WriteGameFile(path, layout)) << path;
   return path;
 }
 

@@ -9,7 +9,7 @@
 namespace {
 
 using namespace GameDataTest;
-using GameFileMaker::GameFileSpec;
+using GameFileMaker::GameFileLayout;
 
 std::size_t CountMarkers(const std::vector<std::uint8_t>& bytes) {
   const std::string_view marker = "KOEI";
@@ -36,7 +36,7 @@ TEST(GameFileMaker, MakesTheKnownReleaseWithItsDefaults) {
   ASSERT_TRUE(xData::LoadTable(path, loaded));
   EXPECT_TRUE(SameTable(loaded, xData::DefaultTable));
 
-  // The same spec always makes the same file.
+  // The same layout always makes the same file.
   const std::string again = MakeFile(dir, {}, "again.exe");
   EXPECT_EQ(Contents(again), bytes);
 }
@@ -45,9 +45,9 @@ TEST(GameFileMaker, OverridesLand) {
   TempDir dir;
   const std::vector<std::uint8_t> plain = Contents(MakeFile(dir));
   // Defaults beyond the end (position 1 at 412534 and up) are left out.
-  const GameFileSpec spec{
+  const GameFileLayout layout{
       .Size = 400000, .FirstMarker = "ABCD", .SecondMarker = "", .Positions = {{3, 9}}, .Bytes = {{7, 1}, {394964, 8}}};
-  const std::vector<std::uint8_t> bytes = Contents(MakeFile(dir, spec, "custom.exe"));
+  const std::vector<std::uint8_t> bytes = Contents(MakeFile(dir, layout, "custom.exe"));
   ASSERT_EQ(bytes.size(), 400000u);
   EXPECT_EQ(std::string(bytes.begin() + 87408, bytes.begin() + 87412), "ABCD");
   EXPECT_NE(std::string(bytes.begin() + 382748, bytes.begin() + 382752), "KOEI");  // filler
@@ -75,10 +75,10 @@ TEST(MakeGameFileCommand, WritesWhatTheLibraryWritesAndRejectsBadArguments) {
   const std::string path = dir.File("Main.exe");
   ASSERT_EQ(RunCommand(path + " --size 0x100000 --position 23=126 --byte 325957=155 --byte 8=0x7f"
                        " --first-marker koei"), 0);
-  const GameFileSpec spec{.Size = 0x100000, .FirstMarker = "koei", .Positions = {{23, 126}},
+  const GameFileLayout layout{.Size = 0x100000, .FirstMarker = "koei", .Positions = {{23, 126}},
                           .Bytes = {{325957, 155}, {8, 0x7F}}};
   std::vector<std::uint8_t> expected;
-  ASSERT_TRUE(GameFileMaker::MakeGameFileBytes(spec, expected));
+  ASSERT_TRUE(GameFileMaker::MakeGameFileBytes(layout, expected));
   EXPECT_EQ(Contents(path), expected);
 
   const std::string bad = dir.File("bad.exe");

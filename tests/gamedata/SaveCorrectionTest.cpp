@@ -10,7 +10,7 @@
 namespace {
 
 using namespace GameDataTest;
-using GameFileMaker::GameFileSpec;
+using GameFileMaker::GameFileLayout;
 
 constexpr std::array<std::uint8_t, 3> StateA = {0x9B, 0x7C, 0x15};
 constexpr std::array<std::uint8_t, 3> StateB = {0x96, 0x88, 0x13};

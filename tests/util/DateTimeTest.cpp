@@ -11,15 +11,7 @@ namespace {
 using xUnit::DateTimeFields;
 
 DateTimeFields Fields(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
-  DateTimeFields f;
-  f.Year = y;
-  f.Month = mo;
-  f.Day = d;
-  f.Hour = h;
-  f.Minute = mi;
-  f.Second = s;
-  f.Millisecond = ms;
-  return f;
+  return {y, mo, d, h, mi, s, ms};
 }
 
 void ExpectSameFields(const DateTimeFields& actual, const DateTimeFields& expected) {

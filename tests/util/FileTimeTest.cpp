@@ -29,15 +29,7 @@ constexpr const char* FixedPlusEight = "XST-8";
 constexpr const char* FixedPlusOne = "XOT-1";
 
 DateTimeFields Fields(int y, int mo, int d, int h, int mi, int s, int ms) {
-  DateTimeFields f;
-  f.Year = y;
-  f.Month = mo;
-  f.Day = d;
-  f.Hour = h;
-  f.Minute = mi;
-  f.Second = s;
-  f.Millisecond = ms;
-  return f;
+  return {y, mo, d, h, mi, s, ms};
 }
 
 double Value(const DateTimeFields& f) {
@@ -171,14 +163,8 @@ TEST_F(FileTimeTest, ConversionUsesTheOffsetInEffectNowForEverySeason) {
   for (const struct timespec instant : {Utc(2021, 7, 1, 10, 0, 0, 0), Utc(2021, 1, 1, 10, 0, 0, 0)}) {
     SetTimes(file_, instant, instant);
     const DateTimeFields local = Decoded(xUnit::GetFileDateTime(file_, xUnit::LastWrite));
-    struct tm asUtc {};
-    asUtc.tm_year = local.Year - 1900;
-    asUtc.tm_mon = local.Month - 1;
-    asUtc.tm_mday = local.Day;
-    asUtc.tm_hour = local.Hour;
-    asUtc.tm_min = local.Minute;
-    asUtc.tm_sec = local.Second;
-    EXPECT_EQ(timegm(&asUtc) - instant.tv_sec, nowLocal.tm_gmtoff) << Text(local);
+    const struct timespec asUtc = Utc(local.Year, local.Month, local.Day, local.Hour, local.Minute, local.Second, 0);
+    EXPECT_EQ(asUtc.tv_sec - instant.tv_sec, nowLocal.tm_gmtoff) << Text(local);
 
     ASSERT_TRUE(xUnit::SetFileDateTime(file_, xUnit::LastWrite, xUnit::GetFileDateTime(file_, xUnit::LastWrite)));
     EXPECT_TRUE(Stat(file_).st_mtim == instant);

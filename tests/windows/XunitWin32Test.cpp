@@ -15,14 +15,7 @@ using namespace WinTest;
 constexpr const char* OwnVersion = "1.02 (Build 111116)";
 
 double Value(int y, int mo, int d, int h, int mi, int s, int ms) {
-  xUnit::DateTimeFields f;
-  f.Year = y;
-  f.Month = mo;
-  f.Day = d;
-  f.Hour = h;
-  f.Minute = mi;
-  f.Second = s;
-  f.Millisecond = ms;
+  const xUnit::DateTimeFields f{y, mo, d, h, mi, s, ms};
   double value = 0;
   EXPECT_TRUE(xUnit::EncodeDateTime(f, value));
   return value;

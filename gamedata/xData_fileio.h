@@ -1,15 +1,16 @@
 // Internal to xData: the few services of the platform's file system that the
 // operations on Main.exe need. Only an existing regular file is ever opened;
 // it is never created, truncated or extended, and it is opened shared so
-// that other programs may keep using it meanwhile.
+// that other programs may keep using it meanwhile. The one file this module
+// creates is the backup copy, and only under a name that nothing holds yet.
 //
 // Every function reports failure as false and never throws for a file error.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
+#include <type_traits>
 
 namespace xData::FileIo {
 
@@ -18,15 +19,26 @@ enum class Access { ReadOnly, ReadWrite };
 // Opaque to the callers: what the platform uses to name an open file.
 using Handle = std::intptr_t;
 
+// Opens the existing regular file at path. A directory, FIFO or device at the
+// path is not a file. For ReadWrite a file that is marked read-only fails to
+// open, whoever the caller is: nothing can be written to it.
+bool OpenExisting(const std::string& path, Access access, Handle& file);
+
+// Closes a file that OpenExisting opened; false when the close failed.
+bool Close(Handle file);
+
 // Opens the existing regular file at path, runs work on it and closes it
-// again on every path out, an exception from work included. True when the
-// open, work and the close all succeeded.
-//
-// A directory, FIFO or device at the path is not a file. For ReadWrite a file
-// that is marked read-only fails to open, whoever the caller is, before work
-// runs: nothing can have been written to it.
-bool WithExistingFile(const std::string& path, Access access,
-                      const std::function<bool(Handle)>& work);
+// again. True when the open, work and the close all succeeded. work must not
+// throw, so that nothing can leave the file open.
+template <typename Work>
+bool WithExistingFile(const std::string& path, Access access, Work&& work) {
+  static_assert(std::is_nothrow_invocable_r_v<bool, Work&, Handle>, "the work on an open file must be noexcept");
+  Handle file{};
+  if (!OpenExisting(path, access, file)) return false;
+  const bool worked = work(file);
+  const bool closed = Close(file);
+  return worked && closed;
+}
 
 // The file's current size in bytes.
 bool GetSize(Handle file, std::uint64_t& size);
@@ -38,5 +50,23 @@ bool ReadAt(Handle file, std::uint64_t offset, void* buffer, std::size_t count);
 // end of the file is refused before anything is written, so a write never
 // extends the file.
 bool WriteAt(Handle file, std::uint64_t offset, const void* data, std::size_t count);
+
+// Makes what was written to the file durable: true once the bytes have
+// reached the disk.
+bool Flush(Handle file);
+
+// Copies the whole open file, as it is now, to a new file at target, keeping
+// its last-write and last-access times. The copy is written under a temporary
+// name beside target, flushed, and only then put in place, never replacing
+// anything that exists at target (a file, a link, a directory). True when the
+// copy is at target; on every failure no file of it is left behind.
+bool CopyToNewFile(Handle source, const std::string& target);
+
+// Holds the signals or console events that would end or stop the run, from
+// the first byte of a change until the file is closed and its times are put
+// back, so that a change is never cut in half. What arrives meanwhile is
+// delivered on release and then acts as it would have. Calls do not nest.
+void HoldTermination();
+void ReleaseTermination();
 
 }  // namespace xData::FileIo

@@ -1,79 +1,110 @@
 // POSIX side of the file services behind the operations on Main.exe.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstdio>
 
 #include "xData_fileio.h"
+#include "xUnitFileHelpers.h"
 
 namespace xData::FileIo {
 
 namespace {
 
-// Closes the descriptor on every way out of WithExistingFile, exceptions
-// included; Close() reports whether the close itself succeeded.
-struct Descriptor {
-  int Fd = -1;
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  explicit Descriptor(int fd) : Fd(fd) {}
-  ~Descriptor() {
-    if (Fd >= 0) ::close(Fd);
-  }
-  bool Close() {
-    const int fd = Fd;
-    Fd = -1;
-    // After EINTR the descriptor is gone on Linux; retrying could close a
-    // descriptor that another part of the process has opened since.
-    return ::close(fd) == 0 || errno == EINTR;
-  }
-};
+int Fd(Handle file) { return static_cast<int>(file); }
 
-constexpr mode_t AnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
+// After EINTR the descriptor is gone on Linux; retrying could close a
+// descriptor that another part of the process has opened since.
+bool CloseFd(int fd) { return ::close(fd) == 0 || errno == EINTR; }
+
+bool WriteAll(int fd, const unsigned char* data, std::size_t count) {
+  while (count > 0) {
+    const ssize_t put = ::write(fd, data, count);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    data += put;
+    count -= static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+// Copies the first size bytes of in to the start of the empty file out.
+bool CopyBytes(int in, int out, std::uint64_t size) {
+  std::array<unsigned char, 64 * 1024> buffer;
+  for (std::uint64_t offset = 0; offset < size;) {
+    const std::size_t piece = size - offset < buffer.size() ? static_cast<std::size_t>(size - offset) : buffer.size();
+    if (!xUnit::ReadExactlyAt(in, offset, buffer.data(), piece) || !WriteAll(out, buffer.data(), piece)) return false;
+    offset += piece;
+  }
+  return true;
+}
+
+// Gives the finished copy at temporary the name target, failing when anything
+// exists there. link() fails with EEXIST and never replaces; a file system
+// without hard links gets a rename that refuses to replace instead.
+bool PutInPlace(const std::string& temporary, const std::string& target) {
+  if (::link(temporary.c_str(), target.c_str()) == 0) return true;
+#ifdef RENAME_NOREPLACE
+  if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS || errno == EMLINK) {
+    return ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0;
+  }
+#endif
+  return false;
+}
+
+// The directory part of path, for flushing the new entry in it.
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The signals that end or stop the run. Besides the usual four and Ctrl+Z,
+// the ones whose default action ends the process, which the console turns
+// into "give the terminal back and end".
+constexpr std::array<int, 12> TerminationSignals = {SIGHUP,  SIGTERM,   SIGINT,  SIGQUIT, SIGTSTP, SIGUSR1,
+                                                    SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
+
+sigset_t maskBeforeHold;
 
 }  // namespace
 
-bool WithExistingFile(const std::string& path, Access access,
-                      const std::function<bool(Handle)>& work) {
+bool OpenExisting(const std::string& path, Access access, Handle& file) {
   // O_NONBLOCK keeps a FIFO at the path from blocking the open; it has no
   // effect on a regular file. O_NOCTTY keeps a terminal device from becoming
   // the controlling terminal before it is rejected below.
-  const int flags = (access == Access::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC |
-                    O_NONBLOCK | O_NOCTTY;
-  Descriptor file(::open(path.c_str(), flags));
-  if (file.Fd < 0) return false;
+  const int flags = (access == Access::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  const int fd = ::open(path.c_str(), flags);
+  if (fd < 0) return false;
 
   struct stat status {};
-  if (::fstat(file.Fd, &status) != 0 || !S_ISREG(status.st_mode)) return false;
   // A file without any write permission bit is read-only for everybody, as
   // the read-only attribute is on the game's own platform: root's ability to
   // open it for writing anyway must not lead to a write.
-  if (access == Access::ReadWrite && (status.st_mode & AnyWriteBit) == 0) return false;
-
-  const bool worked = work(static_cast<Handle>(file.Fd));
-  const bool closed = file.Close();
-  return worked && closed;
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+      (access == Access::ReadWrite && xUnit::IsReadOnlyMode(status.st_mode))) {
+    CloseFd(fd);
+    return false;
+  }
+  file = static_cast<Handle>(fd);
+  return true;
 }
+
+bool Close(Handle file) { return CloseFd(Fd(file)); }
 
 bool GetSize(Handle file, std::uint64_t& size) {
   struct stat status {};
-  if (::fstat(static_cast<int>(file), &status) != 0 || status.st_size < 0) return false;
+  if (::fstat(Fd(file), &status) != 0 || status.st_size < 0) return false;
   size = static_cast<std::uint64_t>(status.st_size);
   return true;
 }
 
 bool ReadAt(Handle file, std::uint64_t offset, void* buffer, std::size_t count) {
-  auto* out = static_cast<unsigned char*>(buffer);
-  while (count > 0) {
-    const ssize_t got = ::pread(static_cast<int>(file), out, count, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;  // an error, or the end of the file came first
-    out += got;
-    offset += static_cast<std::uint64_t>(got);
-    count -= static_cast<std::size_t>(got);
-  }
-  return true;
+  return xUnit::ReadExactlyAt(Fd(file), offset, buffer, count);
 }
 
 bool WriteAt(Handle file, std::uint64_t offset, const void* data, std::size_t count) {
@@ -81,7 +112,7 @@ bool WriteAt(Handle file, std::uint64_t offset, const void* data, std::size_t co
   if (!GetSize(file, size) || offset > size || count > size - offset) return false;
   const auto* in = static_cast<const unsigned char*>(data);
   while (count > 0) {
-    const ssize_t put = ::pwrite(static_cast<int>(file), in, count, static_cast<off_t>(offset));
+    const ssize_t put = ::pwrite(Fd(file), in, count, static_cast<off_t>(offset));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return false;
     in += put;
@@ -89,6 +120,55 @@ bool WriteAt(Handle file, std::uint64_t offset, const void* data, std::size_t co
     count -= static_cast<std::size_t>(put);
   }
   return true;
+}
+
+bool Flush(Handle file) { return ::fsync(Fd(file)) == 0; }
+
+bool CopyToNewFile(Handle source, const std::string& target) {
+  struct stat status {};
+  if (::fstat(Fd(source), &status) != 0 || status.st_size < 0) return false;
+  // Anything at the target, a dangling link or a directory too, is an
+  // existing backup and stays as it is; so does a target that cannot be
+  // looked at.
+  struct stat existing {};
+  if (::lstat(target.c_str(), &existing) == 0 || errno != ENOENT) return false;
+
+  std::string temporary = target + ".XXXXXX";
+  const int copy = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (copy < 0) return false;
+  // The times are those of the file before this change; they are taken
+  // before the copy reads the file, which may move its access time.
+  const struct timespec times[2] = {status.st_atim, status.st_mtim};
+  bool copied = CopyBytes(Fd(source), copy, static_cast<std::uint64_t>(status.st_size)) &&
+                ::fchmod(copy, status.st_mode & 0777) == 0 && ::futimens(copy, times) == 0 && ::fsync(copy) == 0;
+  copied = CloseFd(copy) && copied;
+  copied = copied && PutInPlace(temporary, target);
+  // After link() the temporary name is a second name of the backup; after a
+  // failure it is all there is of it. Either way it goes.
+  ::unlink(temporary.c_str());
+  if (copied) {
+    // The new directory entry reaches the disk too; a failure here leaves a
+    // complete backup that merely might not survive a crash.
+    const int directory = ::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory >= 0) {
+      ::fsync(directory);
+      CloseFd(directory);
+    }
+  }
+  return copied;
+}
+
+void HoldTermination() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int signal : TerminationSignals) sigaddset(&held, signal);
+  sigprocmask(SIG_BLOCK, &held, &maskBeforeHold);
+}
+
+void ReleaseTermination() {
+  // A signal that came meanwhile is delivered here, to the handlers the run
+  // has installed, which give the terminal back and end or stop the run.
+  sigprocmask(SIG_SETMASK, &maskBeforeHold, nullptr);
 }
 
 }  // namespace xData::FileIo

@@ -1,6 +1,7 @@
 // Windows side of the file services behind the operations on Main.exe: an
 // existing file opened shared for reading and writing by others, positioned
-// reads and writes, and the close.
+// reads and writes, flushing, the close, the backup copy, and the console
+// events held during a change.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -8,29 +9,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "xData_fileio.h"
 
 namespace xData::FileIo {
 
 namespace {
-
-// Closes the handle on every way out of WithExistingFile, exceptions
-// included; Close() reports whether the close itself succeeded.
-struct OpenFile {
-  HANDLE File = INVALID_HANDLE_VALUE;
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  explicit OpenFile(HANDLE file) : File(file) {}
-  ~OpenFile() {
-    if (File != INVALID_HANDLE_VALUE) CloseHandle(File);
-  }
-  bool Close() {
-    const HANDLE file = File;
-    File = INVALID_HANDLE_VALUE;
-    return CloseHandle(file) != FALSE;
-  }
-};
 
 HANDLE AsHandle(Handle file) { return reinterpret_cast<HANDLE>(file); }
 
@@ -46,30 +32,30 @@ bool MoveTo(HANDLE file, std::uint64_t offset) {
 
 }  // namespace
 
-bool WithExistingFile(const std::string& path, Access access,
-                      const std::function<bool(Handle)>& work) {
+bool OpenExisting(const std::string& path, Access access, Handle& file) {
   // OPEN_EXISTING never creates or truncates. Writing access is refused by the
   // open itself for a file with the read-only attribute, whoever asks, and
   // for a directory; others may keep reading and writing the file meanwhile.
   const DWORD desired = access == Access::ReadWrite ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
-  OpenFile file(CreateFileA(path.c_str(), desired, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.File == INVALID_HANDLE_VALUE) return false;
+  const HANDLE opened = CreateFileA(path.c_str(), desired, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) return false;
   // Device names (CON, NUL, COM1) open too but have no file information: they
   // are not files. The read-only attribute is tested again on the open file,
   // before anything is written, for a file system that lets a privileged
   // caller open such a file for writing all the same.
   BY_HANDLE_FILE_INFORMATION information{};
-  if (!GetFileInformationByHandle(file.File, &information) ||
-      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+  if (!GetFileInformationByHandle(opened, &information) ||
+      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+      (access == Access::ReadWrite && (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0)) {
+    CloseHandle(opened);
     return false;
   }
-  if (access == Access::ReadWrite && (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) return false;
-
-  const bool worked = work(reinterpret_cast<Handle>(file.File));
-  const bool closed = file.Close();
-  return worked && closed;
+  file = reinterpret_cast<Handle>(opened);
+  return true;
 }
+
+bool Close(Handle file) { return CloseHandle(AsHandle(file)) != FALSE; }
 
 bool GetSize(Handle file, std::uint64_t& size) {
   LARGE_INTEGER value{};
@@ -105,6 +91,79 @@ bool WriteAt(Handle file, std::uint64_t offset, const void* data, std::size_t co
     count -= put;
   }
   return true;
+}
+
+bool Flush(Handle file) { return FlushFileBuffers(AsHandle(file)) != FALSE; }
+
+bool CopyToNewFile(Handle source, const std::string& target) {
+  // Anything at the target, a link or a directory too, is an existing backup
+  // and stays as it is.
+  if (GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+  std::uint64_t size = 0;
+  FILETIME created{};
+  FILETIME accessed{};
+  FILETIME written{};
+  // The times are those of the file before this change; they are taken
+  // before the copy reads the file, which may move its access time.
+  if (!GetSize(source, size) || !GetFileTime(AsHandle(source), &created, &accessed, &written)) return false;
+
+  const std::string temporary = target + "." + std::to_string(GetCurrentProcessId()) + ".tmp";
+  // CREATE_NEW never opens what exists; no sharing while the copy is written.
+  const HANDLE copy =
+      CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (copy == INVALID_HANDLE_VALUE) return false;
+  bool copied = true;
+  std::vector<unsigned char> buffer(64 * 1024);
+  for (std::uint64_t offset = 0; copied && offset < size;) {
+    const DWORD piece = static_cast<DWORD>(std::min<std::uint64_t>(size - offset, buffer.size()));
+    DWORD put = 0;
+    copied = ReadAt(source, offset, buffer.data(), piece) && WriteFile(copy, buffer.data(), piece, &put, nullptr) &&
+             put == piece;
+    offset += piece;
+  }
+  copied = copied && SetFileTime(copy, &created, &accessed, &written) && FlushFileBuffers(copy);
+  copied = CloseHandle(copy) && copied;
+  // Without MOVEFILE_REPLACE_EXISTING the move fails when anything holds the
+  // name by now.
+  copied = copied && MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+  if (!copied) DeleteFileA(temporary.c_str());
+  return copied;
+}
+
+namespace {
+
+// Set while nothing is held; a console event that comes during a change
+// waits for it in the handler below.
+HANDLE released = nullptr;
+volatile LONG holding = 0;
+
+// Ctrl+C, Ctrl+Break and closing the console arrive on a thread of their
+// own. While a change is in progress the event waits until it is complete,
+// then goes on to the next handler, in the end the system's, which ends the
+// run as it would have. A close waits only as long as the system lets it.
+BOOL WINAPI HoldConsoleEvent(DWORD) {
+  if (InterlockedCompareExchange(&holding, 0, 0) != 0) WaitForSingleObject(released, INFINITE);
+  return FALSE;
+}
+
+}  // namespace
+
+void HoldTermination() {
+  if (released == nullptr) released = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+  if (released == nullptr) return;
+  // Registered again for every change so that it is the first handler asked,
+  // ahead of any that were registered since. No event is waiting in it now:
+  // it waits only while holding is set.
+  SetConsoleCtrlHandler(HoldConsoleEvent, FALSE);
+  SetConsoleCtrlHandler(HoldConsoleEvent, TRUE);
+  ResetEvent(released);
+  InterlockedExchange(&holding, 1);
+}
+
+void ReleaseTermination() {
+  if (released == nullptr) return;
+  InterlockedExchange(&holding, 0);
+  SetEvent(released);
 }
 
 }  // namespace xData::FileIo

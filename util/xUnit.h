@@ -42,4 +42,29 @@ DateTime GetFileDateTime(const std::string& path, FileTimeKind kind);
 // The other two timestamps stay as they are. True when it was set.
 bool SetFileDateTime(const std::string& path, FileTimeKind kind, DateTime value);
 
+// A file time as the file system keeps it: an instant in UTC, seconds and
+// nanoseconds since 1970-01-01 00:00 UTC. Unlike a DateTime it does not
+// depend on the local offset from UTC, which may change while the program
+// runs (a daylight-saving switch), so it is what a time captured now and put
+// back later is kept as.
+struct FileInstant {
+  std::int64_t Seconds = 0;
+  std::int32_t Nanoseconds = 0;  // 0..999999999
+};
+
+// The selected timestamp of the file at path. False when nothing exists there
+// or the file system keeps no such time.
+bool GetFileInstant(const std::string& path, FileTimeKind kind, FileInstant& instant);
+
+// The local date-time value of an instant, with the offset from UTC in effect
+// now; 0 when it has none (a local year outside 1..9999).
+DateTime LocalDateTime(const FileInstant& instant);
+
+// Sets the selected timestamp of the file at path to instant, cut to the even
+// second at or before it, exactly the instant and precision that
+// SetFileDateTime gives a value read within an unchanged offset. An instant
+// whose local date lies outside 1980..2107 is refused, as there. The other
+// two timestamps stay as they are. True when it was set.
+bool SetFileInstant(const std::string& path, FileTimeKind kind, const FileInstant& instant);
+
 }  // namespace xUnit

@@ -7,12 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "xUnit.h"
+#include "xUnitFileHelpers.h"
 #include "xUnitVersionSection.h"
 
 namespace xUnit {
@@ -44,16 +44,7 @@ struct SectionHeader {
 // Reads exactly length bytes at offset, which must lie inside the file.
 bool ReadAt(const ElfFile& elf, std::uint64_t offset, void* buffer, std::size_t length) {
   if (offset > elf.Size || length > elf.Size - offset) return false;
-  auto* out = static_cast<unsigned char*>(buffer);
-  while (length > 0) {
-    const ssize_t got = ::pread(elf.Fd, out, length, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    out += got;
-    offset += static_cast<std::uint64_t>(got);
-    length -= static_cast<std::size_t>(got);
-  }
-  return true;
+  return ReadExactlyAt(elf.Fd, offset, buffer, length);
 }
 
 std::uint64_t Field(const ElfFile& elf, const unsigned char* bytes, std::size_t width) {

@@ -79,20 +79,18 @@ TEST(SaveTable, AReadOnlyFileRefusesBothWritesAndStaysUnchanged) {
   EXPECT_EQ(status.st_mode & 07777, 0444u);
 }
 
-TEST(SaveTable, NeverExtendsAShortFile) {
+// A file that is not the known release any more gets nothing, not even the
+// bytes that would fit, and certainly no bytes past its end.
+TEST(SaveTable, WritesNothingIntoAShortFile) {
   TempDir dir;
   // Positions 1 to 3 lie inside, position 4 (667895) beyond the end.
   const std::string path = MakeFile(dir, {.Size = 500000});
+  const std::vector<std::uint8_t> before = Contents(path);
   xData::InitDefaults();
   for (xData::PatchPoint& row : xData::CurrentTable) row.Value = 0xEE;
 
   EXPECT_FALSE(xData::SaveTable(path, xData::CurrentTable));
-  const std::vector<std::uint8_t> after = Contents(path);
-  ASSERT_EQ(after.size(), 500000u);
-  // The writing stopped at the first failure; what came before stays.
-  for (int position = 1; position <= 3; ++position) {
-    EXPECT_EQ(after[At(xData::CurrentTable, position).Offset], 0xEE) << position;
-  }
+  EXPECT_EQ(Contents(path), before);
 
   const std::string tiny = MakeFile(dir, {.Size = Toggle + 2}, "tiny.exe");
   const std::vector<std::uint8_t> tinyBefore = Contents(tiny);

@@ -1,8 +1,6 @@
 // The game file on Windows: an existing file opened shared, never created or
 // extended, refused for writing when it carries the read-only attribute, and
 // its timestamps put back after a save.
-#include <stdexcept>
-
 #include "GameFileMaker.h"
 #include "WinTestSupport.h"
 #include "xData.h"
@@ -26,7 +24,7 @@ class GameFileWin32 : public ::testing::Test {
 
 TEST_F(GameFileWin32, OpensOnlyExistingFiles) {
   int ran = 0;
-  const auto work = [&ran](Handle) {
+  const auto work = [&ran](Handle) noexcept {
     ++ran;
     return true;
   };
@@ -44,9 +42,9 @@ TEST_F(GameFileWin32, OpensOnlyExistingFiles) {
 TEST_F(GameFileWin32, ReadOnlyAttributeRefusesWritingBeforeAnythingRuns) {
   ASSERT_TRUE(SetFileAttributesA(game_.c_str(), FILE_ATTRIBUTE_READONLY));
   bool ran = false;
-  EXPECT_FALSE(xData::FileIo::WithExistingFile(game_, Access::ReadWrite, [&ran](Handle) { return ran = true; }));
+  EXPECT_FALSE(xData::FileIo::WithExistingFile(game_, Access::ReadWrite, [&ran](Handle) noexcept { return ran = true; }));
   EXPECT_FALSE(ran);
-  EXPECT_TRUE(xData::FileIo::WithExistingFile(game_, Access::ReadOnly, [](Handle) { return true; }));
+  EXPECT_TRUE(xData::FileIo::WithExistingFile(game_, Access::ReadOnly, [](Handle) noexcept { return true; }));
 
   // The whole save is refused and the file keeps every byte.
   const std::vector<unsigned char> before = ReadBytes(game_);
@@ -66,7 +64,7 @@ TEST_F(GameFileWin32, OpensSharedWithOtherPrograms) {
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(shared, INVALID_HANDLE_VALUE);
   EXPECT_TRUE(xData::CheckGameFile(game_));
-  EXPECT_TRUE(xData::FileIo::WithExistingFile(game_, Access::ReadWrite, [](Handle) { return true; }));
+  EXPECT_TRUE(xData::FileIo::WithExistingFile(game_, Access::ReadWrite, [](Handle) noexcept { return true; }));
   CloseHandle(shared);
 
   const HANDLE exclusive =
@@ -78,7 +76,7 @@ TEST_F(GameFileWin32, OpensSharedWithOtherPrograms) {
 
 TEST_F(GameFileWin32, ReadsAndWritesStayInsideTheFile) {
   const std::vector<unsigned char> before = ReadBytes(game_);
-  EXPECT_TRUE(xData::FileIo::WithExistingFile(game_, Access::ReadWrite, [](Handle file) {
+  EXPECT_TRUE(xData::FileIo::WithExistingFile(game_, Access::ReadWrite, [](Handle file) noexcept {
     std::uint64_t size = 0;
     EXPECT_TRUE(xData::FileIo::GetSize(file, size));
     EXPECT_EQ(size, GameFileMaker::ReleaseSize);
@@ -95,10 +93,8 @@ TEST_F(GameFileWin32, ReadsAndWritesStayInsideTheFile) {
   EXPECT_EQ(ReadBytes(game_), before);
 }
 
-TEST_F(GameFileWin32, CloseFollowsAnExceptionFromTheWork) {
-  EXPECT_THROW(xData::FileIo::WithExistingFile(game_, Access::ReadWrite,
-                                               [](Handle) -> bool { throw std::runtime_error("work failed"); }),
-               std::runtime_error);
+TEST_F(GameFileWin32, CloseFollowsAFailedWork) {
+  EXPECT_FALSE(xData::FileIo::WithExistingFile(game_, Access::ReadWrite, [](Handle) noexcept { return false; }));
   // An open handle without delete sharing would keep the file from going.
   EXPECT_TRUE(DeleteFileA(game_.c_str()));
 }

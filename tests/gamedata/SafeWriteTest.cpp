@@ -1,0 +1,392 @@
+// Changing the player's only copy of the game safely: the open file is
+// checked again before anything is written, the first change leaves a
+// backup, signals cannot cut a change in half, and the times put back are the
+// captured instants even when the UTC offset changes in between.
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <set>
+
+#include "GameDataTestSupport.h"
+#include "xData_fileio.h"
+
+namespace {
+
+using namespace GameDataTest;
+using GameFileMaker::GameFileLayout;
+
+// The names in a directory, "." and ".." left out.
+std::set<std::string> Entries(const std::string& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+bool SameInstant(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// Moments with odd seconds and nanoseconds, so that an exact copy of a time
+// shows apart from a restored (even-second) one.
+const timespec Written{1615000001, 123456789};   // 2021-03-06
+const timespec Accessed{1616000003, 987654321};  // 2021-03-17
+
+using Change = std::function<bool(const std::string&)>;
+
+bool Save(const std::string& path) {
+  xData::InitDefaults();
+  At(xData::CurrentTable, 1).Value = 0;  // differs from the default in the file
+  return xData::SaveTable(path, xData::CurrentTable);
+}
+
+bool Correct(const std::string& path) { return xData::ApplyCorrection(path); }
+
+struct NamedChange {
+  const char* Name;
+  Change Run;
+};
+const NamedChange Changes[] = {{"save", Save}, {"correction", Correct}};
+
+// ---------------------------------------------------------------------------
+// The file changed under the program
+
+struct Replacement {
+  const char* Name;
+  // Puts something else at path; false when the test could not do so.
+  std::function<bool(const std::string&)> Apply;
+};
+
+bool WriteLayout(const std::string& path, const GameFileLayout& layout) {
+  return GameFileMaker::WriteGameFile(path, layout);
+}
+
+const Replacement Replacements[] = {
+    {"a same-size file that is not the game",
+     [](const std::string& p) { return WriteLayout(p, {.FirstMarker = "MZ..", .SecondMarker = "PE.."}); }},
+    {"the game cut by one byte", [](const std::string& p) { return WriteLayout(p, {.Size = xData::GameFileSize - 1}); }},
+    {"the game grown by one byte",
+     [](const std::string& p) { return WriteLayout(p, {.Size = xData::GameFileSize + 1}); }},
+    {"the first marker changed", [](const std::string& p) { return WriteLayout(p, {.FirstMarker = "KOEi"}); }},
+    {"the second marker changed", [](const std::string& p) { return WriteLayout(p, {.SecondMarker = "koei"}); }},
+    {"the file removed", [](const std::string& p) { return ::unlink(p.c_str()) == 0; }},
+    {"a directory in its place",
+     [](const std::string& p) { return ::unlink(p.c_str()) == 0 && ::mkdir(p.c_str(), 0755) == 0; }},
+};
+
+// Nothing is written into what is at the path now, its times stay, no backup
+// is made; once the game file is back, the same change succeeds.
+TEST(ChangedUnderTheProgram, NothingIsWrittenAndARetryAfterRestoringSucceeds) {
+  for (const NamedChange& change : Changes) {
+    for (const Replacement& replacement : Replacements) {
+      SCOPED_TRACE(std::string(change.Name) + " after " + replacement.Name);
+      TempDir dir;
+      const std::string path = MakeFile(dir);
+      ASSERT_TRUE(xData::CheckGameFile(path));
+      ASSERT_TRUE(replacement.Apply(path));
+      struct stat replaced {};
+      const bool isFile = ::stat(path.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
+      std::vector<std::uint8_t> before;
+      if (isFile) {
+        ASSERT_TRUE(SetTimes(path, Accessed, Written));
+        before = Contents(path);
+      }
+
+      EXPECT_FALSE(change.Run(path));
+      if (isFile) {
+        EXPECT_EQ(Contents(path), before);
+        const struct stat status = StatOf(path);
+        EXPECT_TRUE(SameInstant(status.st_mtim, Written));
+      }
+      EXPECT_FALSE(std::filesystem::exists(path + ".bak"));
+
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+      ASSERT_TRUE(GameFileMaker::WriteGameFile(path));
+      EXPECT_TRUE(change.Run(path));
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The backup
+
+TEST(Backup, HoldsTheFileBeforeTheFirstChangeWithItsTimesAndIsNeverOverwritten) {
+  for (const NamedChange& first : Changes) {
+    SCOPED_TRACE(first.Name);
+    TempDir dir;
+    const std::string path = MakeFile(dir, {.Positions = {{2, 0x11}}});
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    ASSERT_TRUE(SetTimes(path, Accessed, Written));
+    const std::vector<std::uint8_t> original = Contents(path);
+    ASSERT_TRUE(xData::CheckGameFile(path));
+    // The times as they are just before the change: reading the file (here
+    // and in the check) may have moved its access time since.
+    const struct stat current = StatOf(path);
+    ASSERT_TRUE(SameInstant(current.st_mtim, Written));
+
+    ASSERT_TRUE(first.Run(path));
+    const std::string backup = path + ".bak";
+    EXPECT_EQ(Entries(dir.Path), (std::set<std::string>{"Main.exe", "Main.exe.bak"}));
+    // Stat before reading, which may move the access time.
+    const struct stat made = StatOf(backup);
+    EXPECT_EQ(Contents(backup), original);
+    EXPECT_TRUE(SameInstant(made.st_mtim, Written));
+    EXPECT_TRUE(SameInstant(made.st_atim, current.st_atim));
+    EXPECT_EQ(made.st_mode & 07777, 0640u);
+
+    // More changes in this run, and a later run (a new check) with its own
+    // changes, leave the backup as it was made.
+    ASSERT_TRUE(Save(path));
+    ASSERT_TRUE(Correct(path));
+    ASSERT_TRUE(xData::CheckGameFile(path));
+    ASSERT_TRUE(Correct(path));
+    ASSERT_TRUE(Save(path));
+    EXPECT_NE(Contents(path), original);
+    EXPECT_EQ(Contents(backup), original);
+    const struct stat later = StatOf(backup);
+    EXPECT_EQ(later.st_ino, made.st_ino);
+    EXPECT_TRUE(SameInstant(later.st_mtim, Written));
+    EXPECT_EQ(Entries(dir.Path), (std::set<std::string>{"Main.exe", "Main.exe.bak"}));
+  }
+}
+
+// Whatever already holds the backup's name counts as the backup and stays as
+// it is; the change goes on.
+TEST(Backup, AnythingAlreadyAtTheNameIsLeftAlone) {
+  struct Existing {
+    const char* Name;
+    std::function<bool(const std::string& backup, const std::string& elsewhere)> Make;
+  };
+  const Existing cases[] = {
+      {"an older backup",
+       [](const std::string& b, const std::string&) { return GameFileMaker::WriteGameFile(b, {.Size = 10}); }},
+      {"a link to another file", [](const std::string& b, const std::string& e) {
+         return GameFileMaker::WriteGameFile(e, {.Size = 10}) && ::symlink(e.c_str(), b.c_str()) == 0;
+       }},
+      {"a dangling link",
+       [](const std::string& b, const std::string& e) { return ::symlink(e.c_str(), b.c_str()) == 0; }},
+      {"a directory", [](const std::string& b, const std::string&) { return ::mkdir(b.c_str(), 0755) == 0; }},
+      {"a FIFO", [](const std::string& b, const std::string&) { return ::mkfifo(b.c_str(), 0644) == 0; }},
+  };
+  for (const Existing& existing : cases) {
+    SCOPED_TRACE(existing.Name);
+    TempDir dir;
+    const std::string path = MakeFile(dir);
+    const std::string backup = path + ".bak";
+    const std::string elsewhere = dir.File("elsewhere");
+    ASSERT_TRUE(existing.Make(backup, elsewhere));
+    struct stat before {};
+    ASSERT_EQ(::lstat(backup.c_str(), &before), 0);
+    const std::set<std::string> entries = Entries(dir.Path);
+    std::vector<std::uint8_t> elsewhereBefore;
+    if (::access(elsewhere.c_str(), F_OK) == 0) elsewhereBefore = Contents(elsewhere);
+
+    ASSERT_TRUE(xData::CheckGameFile(path));
+    EXPECT_TRUE(Save(path));
+
+    struct stat after {};
+    ASSERT_EQ(::lstat(backup.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_size, before.st_size);
+    if (!elsewhereBefore.empty()) {
+      EXPECT_EQ(Contents(elsewhere), elsewhereBefore);
+    }
+    EXPECT_EQ(Entries(dir.Path), entries);
+  }
+}
+
+// Runs body in a child process and answers its exit code, or -1 when it did
+// not exit normally. The child's own test failures are not seen here; the
+// body reports through its exit code instead.
+int InChild(const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(body());
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A directory the backup cannot be created in: the save goes on, and no file
+// of the backup is left behind. Root writes into any directory, so as root
+// the save runs in a child process as an unprivileged user.
+TEST(Backup, AReadOnlyDirectoryGetsNoBackupAndTheSaveGoesOn) {
+  TempDir dir;
+  const std::string path = MakeFile(dir);
+  ASSERT_TRUE(xData::CheckGameFile(path));
+  xData::InitDefaults();
+  int result = -1;
+  if (::geteuid() == 0) {
+    constexpr uid_t Nobody = 65534;
+    ASSERT_EQ(::chown(path.c_str(), Nobody, Nobody), 0);
+    ASSERT_EQ(::chmod(dir.Path.c_str(), 0755), 0);  // root's, not writable by others
+    result = InChild([&] {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0) return 2;
+      return Save(path) ? 0 : 1;
+    });
+  } else {
+    ASSERT_EQ(::chmod(dir.Path.c_str(), 0555), 0);
+    result = Save(path) ? 0 : 1;
+    ::chmod(dir.Path.c_str(), 0755);
+  }
+  EXPECT_EQ(result, 0) << "1: the save failed, 2: could not become an unprivileged user";
+  EXPECT_EQ(Entries(dir.Path), std::set<std::string>{"Main.exe"});
+  EXPECT_EQ(Contents(path)[At(xData::DefaultTable, 1).Offset], 0);
+}
+
+// A disk too full for the copy: the save goes on and no partial backup is
+// left. The small disk is a tmpfs mounted in a private mount namespace, which
+// needs root (or the capability to make one).
+TEST(Backup, AFullDiskGetsNoBackupAndTheSaveGoesOn) {
+  TempDir dir;
+  const std::string mountPoint = dir.File("disk");
+  ASSERT_EQ(::mkdir(mountPoint.c_str(), 0755), 0);
+  // 0: saved, no backup, nothing else; 1-4: what went wrong; 77: no tmpfs.
+  const int result = InChild([&] {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("adjustor-test", mountPoint.c_str(), "tmpfs", 0, "size=1200k") != 0) {
+      return 77;
+    }
+    const std::string path = mountPoint + "/Main.exe";
+    if (!GameFileMaker::WriteGameFile(path) || !xData::CheckGameFile(path)) return 1;
+    if (!Save(path)) return 2;
+    if (Entries(mountPoint) != std::set<std::string>{"Main.exe"}) return 3;
+    std::vector<std::uint8_t> bytes;
+    xData::InitDefaults();
+    if (!GameFileMaker::ReadWholeFile(path, bytes) || bytes[At(xData::DefaultTable, 1).Offset] != 0) return 4;
+    return 0;
+  });
+  if (result == 77) GTEST_SKIP() << "no private mount namespace with a small tmpfs here (needs root)";
+  EXPECT_EQ(result, 0) << "1: no game file on the small disk, 2: the save failed, 3: a stray entry, "
+                          "4: the bytes were not written";
+}
+
+// ---------------------------------------------------------------------------
+// Signals held during a change
+
+// Each signal that would end or stop the run waits while a change is held,
+// and acts as soon as it is released.
+TEST(TerminationHold, EachSignalWaitsUntilTheChangeIsComplete) {
+  const int signals[] = {SIGHUP,  SIGTERM, SIGINT,    SIGQUIT, SIGTSTP, SIGUSR1,
+                         SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
+  for (int signal : signals) {
+    SCOPED_TRACE(strsignal(signal));
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(pipeFds[0]);
+      ::signal(signal, SIG_DFL);
+      xData::FileIo::HoldTermination();
+      ::raise(signal);
+      // Still here: the signal waits.
+      if (::write(pipeFds[1], "H", 1) != 1) ::_exit(3);
+      xData::FileIo::ReleaseTermination();
+      // Not reached: the signal acts on release.
+      if (::write(pipeFds[1], "R", 1) != 1) ::_exit(3);
+      ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    ::close(pipeFds[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+    std::string seen;
+    char byte = 0;
+    if (signal == SIGTSTP) {
+      EXPECT_TRUE(WIFSTOPPED(status));
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    }
+    while (::read(pipeFds[0], &byte, 1) == 1) seen += byte;
+    ::close(pipeFds[0]);
+    EXPECT_EQ(seen, "H");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Times across a change of the UTC offset
+
+// A zone whose summer time starts a few seconds from now: one hour ahead of
+// UTC before the switch, two after it.
+std::string ZoneSwitchingSoon(int secondsFromNow) {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  ::gmtime_r(&now, &utc);
+  const int inDay = utc.tm_hour * 3600 + utc.tm_min * 60 + utc.tm_sec + 3600 + secondsFromNow;  // in zone time
+  // Days count from 0 (1 January) and include 29 February. A switch time past
+  // 24:00 (this evening) is allowed and lands on the next day.
+  const int endDay = (utc.tm_yday + 3) % 365;
+  char zone[96];
+  std::snprintf(zone, sizeof zone, "XST-1XDT-2,%d/%d:%02d:%02d,%d/0", utc.tm_yday, inDay / 3600, inDay / 60 % 60,
+                inDay % 60, endDay);
+  return zone;
+}
+
+long OffsetNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  return local.tm_gmtoff;
+}
+
+class ZoneScope {
+ public:
+  explicit ZoneScope(const std::string& zone) {
+    if (const char* old = std::getenv("TZ")) saved_ = old;
+    had_ = std::getenv("TZ") != nullptr;
+    ::setenv("TZ", zone.c_str(), 1);
+    ::tzset();
+  }
+  ~ZoneScope() {
+    if (had_) {
+      ::setenv("TZ", saved_.c_str(), 1);
+    } else {
+      ::unsetenv("TZ");
+    }
+    ::tzset();
+  }
+  ZoneScope(const ZoneScope&) = delete;
+  ZoneScope& operator=(const ZoneScope&) = delete;
+
+ private:
+  std::string saved_;
+  bool had_ = false;
+};
+
+TEST(TimesAcrossAnOffsetChange, AreTheInstantsCapturedAtStartUp) {
+  for (const NamedChange& change : Changes) {
+    SCOPED_TRACE(change.Name);
+    TempDir dir;
+    const std::string path = MakeFile(dir);
+    ASSERT_TRUE(SetTimes(path, Accessed, Written));
+    const ZoneScope zone(ZoneSwitchingSoon(3));
+    ASSERT_EQ(OffsetNow(), 3600);
+    ASSERT_TRUE(xData::CheckGameFile(path));
+
+    // Waits for the switch, which the zone puts 3 s ahead; polled, with room
+    // to spare on a loaded machine.
+    const std::time_t deadline = std::time(nullptr) + 30;
+    while (OffsetNow() != 7200 && std::time(nullptr) < deadline) ::usleep(100'000);
+    ASSERT_EQ(OffsetNow(), 7200) << "the zone's switch did not come";
+
+    ASSERT_TRUE(change.Run(path));
+    const struct stat status = StatOf(path);
+    EXPECT_EQ(status.st_mtim.tv_sec, Written.tv_sec - Written.tv_sec % 2);
+    EXPECT_EQ(status.st_mtim.tv_nsec, 0);
+    EXPECT_EQ(status.st_atim.tv_sec, Accessed.tv_sec - Accessed.tv_sec % 2);
+    EXPECT_EQ(status.st_atim.tv_nsec, 0);
+  }
+}
+
+}  // namespace

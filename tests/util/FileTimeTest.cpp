@@ -268,4 +268,31 @@ TEST_F(FileTimeTest, FileExistsOnlyForRegularFiles) {
   EXPECT_FALSE(xUnit::FileExists("/dev/null"));
 }
 
+// An instant is the file system's own UTC time: read exactly, with its
+// nanoseconds, and set back on the even second at or before it whatever the
+// zone says, within the MS-DOS years only; a birth time cannot be set.
+TEST_F(FileTimeTest, InstantsIgnoreTheZoneAndKeepTheTwoSecondCut) {
+  UseZone(CentralEurope);
+  const struct timespec written = Utc(2021, 3, 28, 1, 59, 59, 700'000'000);  // the hour of the spring switch
+  SetTimes(file_, Utc(2015, 3, 1, 8, 0, 1, 1), written);
+  xUnit::FileInstant instant;
+  ASSERT_TRUE(xUnit::GetFileInstant(file_, xUnit::LastWrite, instant));
+  EXPECT_EQ(instant.Seconds, written.tv_sec);
+  EXPECT_EQ(instant.Nanoseconds, written.tv_nsec);
+
+  UseZone(FixedPlusEight);
+  SetTimes(file_, Utc(2015, 3, 1, 8, 0, 1, 1), Utc(2010, 1, 1, 0, 0, 0, 0));
+  ASSERT_TRUE(xUnit::SetFileInstant(file_, xUnit::LastWrite, instant));
+  EXPECT_TRUE(Stat(file_).st_mtim == Utc(2021, 3, 28, 1, 59, 58, 0));
+  EXPECT_TRUE(Stat(file_).st_atim == Utc(2015, 3, 1, 8, 0, 1, 1));
+
+  xUnit::FileInstant early;
+  early.Seconds = Utc(1979, 12, 31, 12, 0, 0, 0).tv_sec;
+  EXPECT_FALSE(xUnit::SetFileInstant(file_, xUnit::LastAccess, early));
+  EXPECT_FALSE(xUnit::SetFileInstant(file_, xUnit::Creation, instant));
+  EXPECT_FALSE(xUnit::SetFileInstant(dir_ / "missing", xUnit::LastWrite, instant));
+  EXPECT_TRUE(Stat(file_).st_atim == Utc(2015, 3, 1, 8, 0, 1, 1));
+  EXPECT_FALSE(xUnit::GetFileInstant(dir_ / "missing", xUnit::LastWrite, instant));
+}
+
 }  // namespace

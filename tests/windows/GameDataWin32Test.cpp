@@ -1,6 +1,9 @@
 // The game file on Windows: an existing file opened shared, never created or
-// extended, refused for writing when it carries the read-only attribute, and
-// its timestamps put back after a save.
+// extended, refused for writing when it carries the read-only attribute or is
+// not the known release any more, backed up once before its first change,
+// and its timestamps put back after a save.
+#include <algorithm>
+
 #include "GameFileMaker.h"
 #include "WinTestSupport.h"
 #include "xData.h"
@@ -127,6 +130,99 @@ TEST_F(GameFileWin32, SaveWritesTheTableAndPutsTheTimesBack) {
   for (int position = 1; position <= xData::PatchPointCount; ++position) {
     EXPECT_EQ(bytes[xData::At(table, position).Offset], xData::At(table, position).Value) << position;
   }
+}
+
+bool SaveOne(const std::string& path) {
+  xData::InitDefaults();
+  xData::ParameterTable table = xData::DefaultTable;
+  xData::At(table, 1).Value = 0;
+  return xData::SaveTable(path, table);
+}
+
+// A file that is no longer the known release gets nothing written and no
+// backup; once the game file is back, the save and the correction succeed.
+TEST_F(GameFileWin32, AFileChangedSinceTheCheckIsNotWritten) {
+  struct Replacement {
+    const char* Name;
+    GameFileMaker::GameFileLayout Layout;
+  };
+  const Replacement replacements[] = {
+      {"foreign file of the same size", {.FirstMarker = "MZ..", .SecondMarker = "PE.."}},
+      {"truncated", {.Size = GameFileMaker::ReleaseSize - 1}},
+      {"grown", {.Size = GameFileMaker::ReleaseSize + 1}},
+      {"marker changed", {.SecondMarker = "KOEi"}},
+  };
+  ASSERT_TRUE(xData::CheckGameFile(game_));
+  for (const Replacement& replacement : replacements) {
+    SCOPED_TRACE(replacement.Name);
+    ASSERT_TRUE(GameFileMaker::WriteGameFile(game_, replacement.Layout));
+    const std::vector<unsigned char> before = ReadBytes(game_);
+    EXPECT_FALSE(SaveOne(game_));
+    EXPECT_FALSE(xData::ApplyCorrection(game_));
+    EXPECT_EQ(ReadBytes(game_), before);
+    EXPECT_EQ(GetFileAttributesA((game_ + ".bak").c_str()), INVALID_FILE_ATTRIBUTES);
+  }
+  ASSERT_TRUE(DeleteFileA(game_.c_str()));
+  EXPECT_FALSE(SaveOne(game_));
+  ASSERT_TRUE(CreateDirectoryA(game_.c_str(), nullptr));
+  EXPECT_FALSE(xData::ApplyCorrection(game_));
+  ASSERT_TRUE(RemoveDirectoryA(game_.c_str()));
+
+  ASSERT_TRUE(GameFileMaker::WriteGameFile(game_));
+  EXPECT_TRUE(SaveOne(game_));
+  EXPECT_TRUE(xData::ApplyCorrection(game_));
+}
+
+// The first change copies the file, bytes and times, to Main.exe.bak; later
+// changes, in this run or a later one, never touch it again.
+TEST_F(GameFileWin32, TheFirstChangeLeavesABackupThatIsNeverOverwritten) {
+  Times original;
+  original.Creation = Utc(2003, 5, 6, 7, 8, 9, 0);
+  original.LastAccess = Utc(2004, 5, 6, 7, 8, 11, 250);
+  original.LastWrite = Utc(2005, 5, 6, 7, 8, 13, 500);
+  WriteTimes(game_, original);
+  const std::vector<unsigned char> before = ReadBytes(game_);
+  ASSERT_TRUE(xData::CheckGameFile(game_));
+  const Times current = ReadTimes(game_);  // reading may have moved the access time
+
+  ASSERT_TRUE(SaveOne(game_));
+  const std::string backup = game_ + ".bak";
+  const Times made = ReadTimes(backup);
+  EXPECT_EQ(Ticks(made.LastWrite), Ticks(original.LastWrite));
+  EXPECT_EQ(Ticks(made.LastAccess), Ticks(current.LastAccess));
+  EXPECT_EQ(ReadBytes(backup), before);
+
+  ASSERT_TRUE(xData::ApplyCorrection(game_));
+  ASSERT_TRUE(xData::CheckGameFile(game_));
+  ASSERT_TRUE(SaveOne(game_));
+  EXPECT_NE(ReadBytes(game_), before);
+  EXPECT_EQ(ReadBytes(backup), before);
+  EXPECT_EQ(Ticks(ReadTimes(backup).LastWrite), Ticks(original.LastWrite));
+
+  // Only the game file and its backup: no temporary file is left.
+  WIN32_FIND_DATAA entry{};
+  const HANDLE search = FindFirstFileA((dir_ / "*").c_str(), &entry);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  std::vector<std::string> names;
+  do {
+    const std::string name = entry.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileA(search, &entry));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Main.exe", "Main.exe.bak"}));
+}
+
+// A directory at the backup's name is an existing backup: left alone, and
+// the save goes on.
+TEST_F(GameFileWin32, ADirectoryAtTheBackupsNameIsLeftAlone) {
+  const std::string backup = game_ + ".bak";
+  ASSERT_TRUE(CreateDirectoryA(backup.c_str(), nullptr));
+  ASSERT_TRUE(xData::CheckGameFile(game_));
+  EXPECT_TRUE(SaveOne(game_));
+  const DWORD attributes = GetFileAttributesA(backup.c_str());
+  EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
 }
 
 }  // namespace

@@ -231,4 +231,28 @@ TEST_F(FileTimeWin32, EntriesOtherThanFiles) {
   EXPECT_EQ(xUnit::GetFileDateTime(dir_ / "Main.ex?", xUnit::LastWrite), 0.0);
 }
 
+// An instant is the file system's own UTC time: read exactly and set back on
+// the even second at or before it, with no local conversion in between.
+TEST_F(FileTimeWin32, InstantsAreSetOnTheEvenSecondWithoutLocalConversion) {
+  const FILETIME written = Utc(2021, 3, 28, 1, 59, 59, 700);
+  Times before = ReadTimes(file_);
+  before.LastWrite = written;
+  WriteTimes(file_, before);
+  xUnit::FileInstant instant;
+  ASSERT_TRUE(xUnit::GetFileInstant(file_, xUnit::LastWrite, instant));
+
+  Times moved = before;
+  moved.LastWrite = Utc(2010, 1, 1, 0, 0, 0, 0);
+  WriteTimes(file_, moved);
+  ASSERT_TRUE(xUnit::SetFileInstant(file_, xUnit::LastWrite, instant));
+  const Times after = ReadTimes(file_);
+  EXPECT_EQ(Ticks(after.LastWrite), EvenSecond(written));
+  EXPECT_EQ(Ticks(after.LastAccess), Ticks(before.LastAccess));
+
+  xUnit::FileInstant early;
+  early.Seconds = 315'446'400 - 86'400 * 2;  // 1979-12-30 UTC
+  EXPECT_FALSE(xUnit::SetFileInstant(file_, xUnit::LastWrite, early));
+  EXPECT_EQ(Ticks(ReadTimes(file_).LastWrite), EvenSecond(written));
+}
+
 }  // namespace

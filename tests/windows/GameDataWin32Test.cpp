@@ -21,6 +21,15 @@ class GameFileWin32 : public ::testing::Test {
     game_ = dir_ / "Main.exe";
     ASSERT_TRUE(GameFileMaker::WriteGameFile(game_));
   }
+  // Gives the game file known times, each with a fraction of a second.
+  Times GiveKnownTimes() {
+    Times original;
+    original.Creation = Utc(2003, 5, 6, 7, 8, 9, 0);
+    original.LastAccess = Utc(2004, 5, 6, 7, 8, 11, 250);
+    original.LastWrite = Utc(2005, 5, 6, 7, 8, 13, 500);
+    WriteTimes(game_, original);
+    return original;
+  }
   TempDir dir_;
   std::string game_;
 };
@@ -103,11 +112,7 @@ TEST_F(GameFileWin32, CloseFollowsAFailedWork) {
 }
 
 TEST_F(GameFileWin32, SaveWritesTheTableAndPutsTheTimesBack) {
-  Times original;
-  original.Creation = Utc(2003, 5, 6, 7, 8, 9, 0);
-  original.LastAccess = Utc(2004, 5, 6, 7, 8, 11, 0);
-  original.LastWrite = Utc(2005, 5, 6, 7, 8, 13, 500);
-  WriteTimes(game_, original);
+  const Times original = GiveKnownTimes();
 
   ASSERT_TRUE(xData::CheckGameFile(game_));
   xData::InitDefaults();
@@ -176,11 +181,7 @@ TEST_F(GameFileWin32, AFileChangedSinceTheCheckIsNotWritten) {
 // The first change copies the file, bytes and times, to Main.exe.bak; later
 // changes, in this run or a later one, never touch it again.
 TEST_F(GameFileWin32, TheFirstChangeLeavesABackupThatIsNeverOverwritten) {
-  Times original;
-  original.Creation = Utc(2003, 5, 6, 7, 8, 9, 0);
-  original.LastAccess = Utc(2004, 5, 6, 7, 8, 11, 250);
-  original.LastWrite = Utc(2005, 5, 6, 7, 8, 13, 500);
-  WriteTimes(game_, original);
+  const Times original = GiveKnownTimes();
   const std::vector<unsigned char> before = ReadBytes(game_);
   ASSERT_TRUE(xData::CheckGameFile(game_));
   const Times current = ReadTimes(game_);  // reading may have moved the access time

@@ -2,7 +2,9 @@
 // are local. Both directions use the one offset from UTC in effect when the
 // conversion runs, whatever the season of the time converted, so a time read
 // and written back within one run lands on the same instant, less the
-// two-second cut of the MS-DOS form, and no local time is ever ambiguous.
+// two-second cut of the MS-DOS form, and no local time is ever ambiguous,
+// as long as the offset does not change in between. A FileInstant stays in
+// UTC and needs no offset, so it survives such a change.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -2,7 +2,9 @@
 // are local. FileTimeToLocalFileTime and LocalFileTimeToFileTime both apply
 // the offset from UTC in effect when they run, whatever the season of the
 // time converted, so a time read and written back within one run lands on the
-// same instant, less the two-second cut of the MS-DOS form.
+// same instant, less the two-second cut of the MS-DOS form, as long as the
+// offset does not change in between. A FileInstant stays in UTC and needs no
+// offset, so it survives such a change.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif

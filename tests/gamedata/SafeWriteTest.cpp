@@ -370,11 +370,11 @@ TEST(TimesAcrossAnOffsetChange, AreTheInstantsCapturedAtStartUp) {
     TempDir dir;
     const std::string path = MakeFile(dir);
     ASSERT_TRUE(SetTimes(path, Accessed, Written));
-    const ZoneScope zone(ZoneSwitchingSoon(3));
-    ASSERT_EQ(OffsetNow(), 3600);
+    const ZoneScope zone(ZoneSwitchingSoon(4));
     ASSERT_TRUE(xData::CheckGameFile(path));
+    ASSERT_EQ(OffsetNow(), 3600) << "the times were not captured before the switch";
 
-    // Waits for the switch, which the zone puts 3 s ahead; polled, with room
+    // Waits for the switch, which the zone puts 4 s ahead; polled, with room
     // to spare on a loaded machine.
     const std::time_t deadline = std::time(nullptr) + 30;
     while (OffsetNow() != 7200 && std::time(nullptr) < deadline) ::usleep(100'000);

@@ -285,6 +285,9 @@ TEST(TerminationHold, EachSignalWaitsUntilTheChangeIsComplete) {
     const pid_t child = ::fork();
     if (child == 0) {
       ::close(pipeFds[0]);
+      // A group of its own whose parent (this test) is in the same session:
+      // never an orphaned group, in which the kernel drops a stop signal.
+      ::setpgid(0, 0);
       ::signal(signal, SIG_DFL);
       xData::FileIo::HoldTermination();
       ::raise(signal);

@@ -2,6 +2,7 @@
 // the state that its screens share.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "wConsole.h"
@@ -25,9 +26,12 @@ extern bool ModifiedFlag;
 // a key.
 extern wConsole::KeySet MenuKeys;
 
-// The whole run: start-up, the main menu, the end. Returns the exit code of
-// an orderly end (0); errors that nothing catches leave as exceptions.
-int RunAdjustor();
+// The whole run: start-up, the main menu, the end. gameArgument, from the
+// command line, names the game directory or Main.exe and takes the place of
+// the search. Returns the exit code: ExitOrderly for the confirmed exit and a
+// second copy, ExitFailure after a failure screen (CommandLine.h); errors
+// that nothing catches leave as exceptions.
+int RunAdjustor(const std::optional<std::string>& gameArgument = std::nullopt);
 
 // The seven framed banner lines with the title and the version text.
 void ShowBanner();

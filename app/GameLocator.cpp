@@ -1,11 +1,15 @@
 // Locating Main.exe. The two candidates are tested in order; the .ini file is
-// read only when neither holds a file, and only its first line counts.
+// read only when neither holds a file, and only its first line counts. Where
+// there is no .ini file, the working directory comes last, so a program
+// installed in a system directory works where the player stands.
 #include "GameLocator.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 #include "Process.h"
@@ -14,8 +18,6 @@
 namespace Adjustor {
 
 namespace {
-
-constexpr const char* GameFileName = "Main.exe";
 
 bool IsSeparator(char c) {
   // A drive colon ends a directory part only where paths have drives.
@@ -39,13 +41,14 @@ std::string ParentCandidate(const std::string& programDirectory) {
   // bare drive ("C:Main.exe") making the path relative to whatever the
   // working directory happens to be.
   if (!programDirectory.empty() && (parent.empty() || parent == directory)) parent = programDirectory;
-  return parent + GameFileName;
+  return GameFileIn(parent);
 }
 
 bool IsBlankByte(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 // The first line of the .ini file, or nothing when the file has no line at
-// all. A line ends at CR, LF, CR LF or NUL.
+// all. A line ends at CR, LF, CR LF or NUL. At most MaxIniLineBytes are read:
+// a longer line is cut there (and names no directory that exists).
 std::optional<std::string> ReadFirstLine(const std::string& iniPath) {
   std::error_code error;
   const auto status = std::filesystem::status(iniPath, error);
@@ -58,11 +61,17 @@ std::optional<std::string> ReadFirstLine(const std::string& iniPath) {
   if (!in.is_open()) throw std::runtime_error("cannot open " + iniPath);
   std::string line;
   bool any = false;
-  char c;
-  while (in.get(c)) {
+  char chunk[4096];
+  while (line.size() < MaxIniLineBytes) {
+    const std::size_t wanted = std::min(sizeof chunk, MaxIniLineBytes - line.size());
+    in.read(chunk, static_cast<std::streamsize>(wanted));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (got == 0) break;
     any = true;
-    if (c == '\r' || c == '\n' || c == '\0') break;
-    line.push_back(c);
+    const std::string_view text(chunk, got);
+    const std::size_t end = text.find_first_of(std::string_view("\r\n\0", 3));
+    line.append(text.substr(0, end));
+    if (end != std::string_view::npos) break;
   }
   if (in.bad()) throw std::runtime_error("cannot read " + iniPath);
   if (!any) return std::nullopt;
@@ -96,7 +105,7 @@ std::string IniFilePath(const std::string& programPath) {
 
 std::string FindGameFile(const std::string& programPath) {
   const std::string directory = DirectoryPart(programPath);
-  const std::string besideProgram = directory + GameFileName;
+  const std::string besideProgram = GameFileIn(directory);
   if (xUnit::FileExists(besideProgram)) return besideProgram;
 
   const std::string inParent = ParentCandidate(directory);
@@ -107,12 +116,22 @@ std::string FindGameFile(const std::string& programPath) {
     if (const auto line = ReadFirstLine(iniPath)) {
       std::string gameDirectory = Trim(*line);
       xUnit::FixPathDelimiter(gameDirectory, true);
-      return gameDirectory + GameFileName;
+      return GameFileIn(gameDirectory);
     }
   }
+  const std::string inWorkingDirectory = GameFileIn("");
+  if (xUnit::FileExists(inWorkingDirectory)) return inWorkingDirectory;
   return inParent;
 }
 
 std::string FindGameFile() { return FindGameFile(OwnExecutablePath()); }
+
+std::string GameFileNamedBy(const std::string& argument) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(argument, error)) return argument;
+  std::string directory = argument;
+  xUnit::FixPathDelimiter(directory, true);
+  return GameFileIn(directory);
+}
 
 }  // namespace Adjustor

@@ -1,17 +1,25 @@
-// Single instance and own path on POSIX.
+// Single instance, own path and the standard streams on POSIX.
 //
 // A Windows copy finds its sibling by the console window's title; here the
 // title becomes the name of a lock file, per user: a copy that cannot take the
 // lock knows that another one is running. The descriptor stays open (and the
 // lock held) until the process ends; the kernel drops it however the process
 // ends, so a crash never leaves a stale lock behind.
+//
+// The lock lies in a directory that only the user controls, so that no other
+// user can create it first and hold it (which would stop every run at once).
+// A lock file that is not the user's own regular file is never used.
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
+#include <cstring>
+#include <iostream>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -19,43 +27,134 @@
 #include "Adjustor.h"
 #include "Process.h"
 
+namespace {
+
+// Standard streams that were closed when the program was started are opened
+// on /dev/null, before anything else opens a file: otherwise the first file
+// or pipe the program opens would take descriptor 0, 1 or 2 and be read as
+// the keyboard or written as the screen. This runs ahead of every static
+// constructor of the program (the console module opens a pipe in its own),
+// so the run then meets an ended input or a discarded output like any other.
+__attribute__((constructor(101))) void OpenClosedStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is fd itself: the ones below it are open.
+    const int opened = open("/dev/null", (fd == 0 ? O_RDONLY : O_WRONLY) | O_NOCTTY);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
+
+}  // namespace
+
 namespace Adjustor {
 
 namespace {
 
 int LockDescriptor = -1;
 
-std::string LockFilePath() {
-  const std::string name = ConsoleTitle;
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime != '\0') {
-    return std::string(runtime) + "/" + name + ".lock";
+// A directory that no other user can change: a real directory (not a link),
+// the user's own, writable by nobody else.
+bool IsPrivateDirectory(const std::string& path, std::string& why) {
+  struct stat status {};
+  if (lstat(path.c_str(), &status) != 0) {
+    why = path + ": " + std::strerror(errno);
+    return false;
   }
-  // The temporary directory is shared by every user: the user id in the name
-  // keeps one user's copy from blocking another's.
-  std::error_code error;
-  std::filesystem::path temp = std::filesystem::temp_directory_path(error);
-  if (error) temp = "/tmp";
-  return (temp / (name + " " + std::to_string(getuid()) + ".lock")).string();
+  if (!S_ISDIR(status.st_mode)) {
+    why = path + ": not a directory";
+    return false;
+  }
+  if (status.st_uid != geteuid() || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    why = path + ": other users can change it";
+    return false;
+  }
+  return true;
+}
+
+std::string HomeDirectory() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
+  if (const passwd* entry = getpwuid(geteuid()); entry != nullptr && entry->pw_dir != nullptr) return entry->pw_dir;
+  return {};
+}
+
+// Makes directory with mode 0700 unless it is there already.
+bool MakePrivateDirectory(const std::string& path, std::string& why) {
+  if (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return true;
+  why = path + ": " + std::strerror(errno);
+  return false;
+}
+
+// The directory for the lock: $XDG_RUNTIME_DIR, the user's own by design; else
+// (or when it is not private) ~/.cache/tervas-adjustor, made 0700.
+std::optional<std::string> LockDirectory(std::string& why) {
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/') {
+    if (IsPrivateDirectory(runtime, why)) return std::string(runtime);
+  }
+  const std::string home = HomeDirectory();
+  if (home.empty()) {
+    why = "no home directory";
+    return std::nullopt;
+  }
+  const std::string cache = home + "/.cache";
+  const std::string own = cache + "/tervas-adjustor";
+  if (!MakePrivateDirectory(cache, why) || !MakePrivateDirectory(own, why) || !IsPrivateDirectory(own, why)) {
+    return std::nullopt;
+  }
+  return own;
+}
+
+// Opens the lock file: created 0600 where missing; a symbolic link is not
+// followed, and a file that is not a regular file of this user is not used.
+int OpenLockFile(const std::string& path, std::string& why) {
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
+  if (fd < 0) {
+    why = path + ": " + (errno == ELOOP ? std::string("a symbolic link") : std::strerror(errno));
+    return -1;
+  }
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != geteuid()) {
+    why = path + ": not a regular file of this user";
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void SayNoLock(const std::string& why) {
+  std::cerr << "tervas-adjustor: no single-instance lock (" << why << "); running without it" << std::endl;
 }
 
 }  // namespace
 
 bool ClaimSingleInstance() {
   if (LockDescriptor >= 0) return true;
-  const std::string path = LockFilePath();
-  // O_NOFOLLOW: a symbolic link planted under the lock's name is not followed.
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  // Where no lock can be had, the test cannot be made; refusing to run would
+  // lock the user out for good, so this copy runs and says so.
+  std::string why;
+  const auto directory = LockDirectory(why);
+  if (!directory) {
+    SayNoLock(why);
+    return true;
+  }
+  const int fd = OpenLockFile(*directory + "/" + ConsoleTitle + ".lock", why);
   if (fd < 0) {
-    // No place for a lock: the test cannot be made, and refusing to run would
-    // lock the user out for good, so this copy runs.
+    SayNoLock(why);
     return true;
   }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
     close(fd);
-    // Only a lock held elsewhere means another copy; any other failure of
-    // flock (a file system without locks) lets this copy run.
-    return error != EWOULDBLOCK;
+    if (error == EWOULDBLOCK) {
+      // The one line a second copy writes; the screen stays untouched.
+      std::cerr << "another copy is already running" << std::endl;
+      return false;
+    }
+    // A file system without locks: the test cannot be made.
+    SayNoLock(std::string("locking: ") + std::strerror(error));
+    return true;
   }
   LockDescriptor = fd;
   return true;

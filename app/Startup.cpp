@@ -1,10 +1,11 @@
 // The run from the process start to the first main menu, and its ends: a
-// second copy leaves silently, a missing, unknown or unreadable game file ends
+// second copy leaves with one line on stderr, a missing, unknown or unreadable game file ends
 // on a framed message once a key is pressed.
 #include <iostream>
 #include <string>
 
 #include "Adjustor.h"
+#include "CommandLine.h"
 #include "GameLocator.h"
 #include "MenuView.h"
 #include "Process.h"
@@ -34,23 +35,25 @@ void ShowFailure(std::string_view message) {
 
 }  // namespace
 
-int RunAdjustor() {
-  if (!ClaimSingleInstance()) return 0;
+int RunAdjustor(const std::optional<std::string>& gameArgument) {
+  if (!ClaimSingleInstance()) return ExitOrderly;
   wConsole::SetTitle(ConsoleTitle);
   ShowBanner();
-  GamePath = FindGameFile();
+  GamePath = gameArgument ? GameFileNamedBy(*gameArgument) : FindGameFile();
+  // A failure screen is no orderly end: a launcher or a script must be able
+  // to tell it from the confirmed exit.
   if (!xData::CheckGameFile(GamePath)) {
     ShowFailure(xUnit::FileExists(GamePath) ? UnknownGameFile : NoGameFile);
-    return 0;
+    return ExitFailure;
   }
   ModifiedFlag = false;
   xData::InitDefaults();
   if (!xData::LoadTable(GamePath, xData::CurrentTable)) {
     ShowFailure(UnreadableGameFile);
-    return 0;
+    return ExitFailure;
   }
   MainMenu();
-  return 0;
+  return ExitOrderly;
 }
 
 }  // namespace Adjustor

@@ -1,18 +1,24 @@
-// The program's entry. It reads no arguments. A failed write to the screen or
-// read of the keyboard is an error like any other that nothing catches: the
-// terminal is given back first, then the error is reported on stderr and the
-// run ends with exit code 1.
+// The program's entry. The command line is read first: help, version and a
+// wrong command line answer on the standard streams and never touch the
+// terminal. A failed write to the screen or read of the keyboard is an error
+// like any other that nothing catches: the terminal is given back first, then
+// the error is reported on stderr and the run ends with exit code 1.
 #include <cxxabi.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "Adjustor.h"
+#include "CommandLine.h"
+#include "Process.h"
 #include "wConsole.h"
+#include "xUnit.h"
 
 namespace {
 
@@ -24,12 +30,39 @@ std::string KindOf(const std::exception& error) {
   return status == 0 && readable ? readable.get() : mangled;
 }
 
+// Text for a plain standard stream. std::cout belongs to the console (its
+// stream buffer draws into the screen), so these go through C stdio, which
+// the console leaves alone.
+bool Print(std::FILE* stream, const std::string& text) {
+  return std::fwrite(text.data(), 1, text.size(), stream) == text.size() && std::fflush(stream) == 0;
+}
+
+// Help and version on standard output; a failed write is an error.
+int Answer(const std::string& text) {
+  if (Print(stdout, text)) return Adjustor::ExitOrderly;
+  Print(stderr, "tervas-adjustor: cannot write to standard output\n");
+  return Adjustor::ExitUncaught;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const Adjustor::CommandLine line =
+      Adjustor::ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   try {
+    switch (line.What) {
+      case Adjustor::Request::Help:
+        return Answer(Adjustor::UsageText());
+      case Adjustor::Request::Version:
+        return Answer(Adjustor::VersionLine(xUnit::GetProductVersion(Adjustor::OwnExecutablePath())));
+      case Adjustor::Request::Misuse:
+        Print(stderr, line.Problem + "\n" + Adjustor::UsageText());
+        return Adjustor::ExitFailure;
+      case Adjustor::Request::Run:
+        break;
+    }
     std::cout.exceptions(std::ios::badbit | std::ios::failbit);
-    const int code = Adjustor::RunAdjustor();
+    const int code = Adjustor::RunAdjustor(line.GameArgument);
     wConsole::EndSession();
     return code;
   } catch (const std::exception& error) {
@@ -39,5 +72,5 @@ int main() {
     wConsole::EndSession();
     std::cerr << "unknown error: the run ended on an error of no known kind" << std::endl;
   }
-  return 1;
+  return Adjustor::ExitUncaught;
 }

@@ -1,9 +1,11 @@
 # Packages made with CPack (scripts/package.sh runs both):
 #   - the Windows build: a zip with tervas-adjustor.exe, README.md and a
 #     sample tervas-adjustor.ini, all at the top of the archive;
-#   - the POSIX build: a Debian package that installs the program as
-#     /usr/bin/tervas-adjustor, with the README and a sample .ini under
-#     /usr/share/doc/tervas-adjustor.
+#   - the POSIX build: a Debian package that installs the program (stripped)
+#     as /usr/bin/tervas-adjustor, its manual page tervas-adjustor(1), and
+#     under /usr/share/doc/tervas-adjustor the README, a sample .ini, the
+#     changelog and the copyright file, as Debian's policy (and lintian) wants
+#     them.
 # Only the program is installed; the tools and tests stay in the build.
 #
 # Included at the end of the top-level CMakeLists.txt, or through
@@ -26,14 +28,52 @@ if(WIN32)
   set(CPACK_SYSTEM_NAME win64)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 else()
+  # Debian wants the manual page and the changelog compressed with gzip -9n
+  # (no name, no time stamp, so the package is reproducible); made when the
+  # build is configured, again whenever either source changes.
+  set(doc_out ${PROJECT_BINARY_DIR}/packaging)
+  file(MAKE_DIRECTORY ${doc_out})
+  foreach(pair "tervas-adjustor.1;tervas-adjustor.1.gz" "changelog;changelog.gz")
+    list(GET pair 0 source)
+    list(GET pair 1 compressed)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/${source})
+    execute_process(COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/packaging/${source}
+                    OUTPUT_FILE ${doc_out}/${compressed} RESULT_VARIABLE gzip_result)
+    if(NOT gzip_result EQUAL 0)
+      message(FATAL_ERROR "cannot compress packaging/${source} with gzip")
+    endif()
+  endforeach()
+  install(FILES ${doc_out}/tervas-adjustor.1.gz DESTINATION share/man/man1)
+  install(FILES ${doc_out}/changelog.gz ${PROJECT_SOURCE_DIR}/packaging/copyright
+          DESTINATION share/doc/tervas-adjustor)
   install(PROGRAMS $<TARGET_FILE:tervas-adjustor> DESTINATION bin)
+  # Stripped as installed: CPack strips only what install(TARGETS) installs,
+  # and the target does not exist yet when these rules are read. The version
+  # text lives in a section of its own, which strip keeps.
+  if(NOT CMAKE_STRIP)
+    message(FATAL_ERROR "no strip program found: the package must hold a stripped binary")
+  endif()
+  install(CODE "set(ADJUSTOR_STRIP \"${CMAKE_STRIP}\")")
+  install(CODE [[
+    set(installed "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin/tervas-adjustor")
+    execute_process(COMMAND "${ADJUSTOR_STRIP}" --strip-unneeded --remove-section=.comment --remove-section=.note
+                            "${installed}" RESULT_VARIABLE strip_result)
+    if(NOT strip_result EQUAL 0)
+      message(FATAL_ERROR "cannot strip ${installed}")
+    endif()
+  ]])
   install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION share/doc/tervas-adjustor)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/tervas-adjustor-posix.ini DESTINATION share/doc/tervas-adjustor
           RENAME tervas-adjustor.ini.example)
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_SECTION games)
+  # A utility for a game, not a game: "games" would want the program in
+  # /usr/games and its manual page in section 6.
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  # Directories 0755 whatever the umask of the build.
+  set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                                  WORLD_READ WORLD_EXECUTE)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   # The summary is the first line of the package's description; this is the rest.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the adjustor and runs every test twice: once in a plain build, once
-# with AddressSanitizer and UndefinedBehaviorSanitizer. Exits non-zero on any
-# failure. Installs missing Debian packages with apt-get first.
+# with AddressSanitizer and UndefinedBehaviorSanitizer; then the Windows build
+# under Wine, and the packages (scripts/package.sh, lintian included). Exits
+# non-zero on any failure. Installs missing Debian packages with apt-get first.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -28,5 +29,10 @@ run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DADJUSTOR_SANITIZE=ON
 
 echo "== Windows build (mingw-w64) under Wine"
 bash scripts/test-windows.sh build-windows
+
+# A few minutes: a release build of each platform, the Debian package checked
+# by lintian (no errors, no warnings) and its stripped program's version.
+echo "== packages (lintian)"
+bash scripts/package.sh
 
 echo "All tests passed."

@@ -104,7 +104,11 @@ TestTerminal::Options AdjustorSession::RunOptions(const std::string& workingDire
 }
 
 TestTerminal::Session& AdjustorSession::Start(const std::string& workingDirectory) {
-  Session_ = std::make_unique<TestTerminal::Session>(RunOptions(workingDirectory));
+  return Start(RunOptions(workingDirectory));
+}
+
+TestTerminal::Session& AdjustorSession::Start(const TestTerminal::Options& options) {
+  Session_ = std::make_unique<TestTerminal::Session>(options);
   return *Session_;
 }
 

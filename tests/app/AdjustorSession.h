@@ -65,6 +65,8 @@ class AdjustorSession : public testing::Test {
   TestTerminal::Options RunOptions(const std::string& workingDirectory = {}) const;
   // Starts the program.
   TestTerminal::Session& Start(const std::string& workingDirectory = {});
+  // Starts it as options say (arguments, streams, environment).
+  TestTerminal::Session& Start(const TestTerminal::Options& options);
   // Starts it on a default Main.exe (unless one was made) and waits for the
   // main menu.
   TestTerminal::Session& StartAtMainMenu(const GameFileMaker::GameFileLayout& layout = {});

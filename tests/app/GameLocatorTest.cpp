@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "GameLocator.h"
 
@@ -86,6 +87,51 @@ TEST_F(GameLocator, TheIniLineIsUsedWithoutTestingThatTheFileExists) {
     EXPECT_EQ(Adjustor::FindGameFile(Program), c.Expected == "@parent" ? Parent : c.Expected)
         << "ini content \"" << c.Content << "\"";
   }
+}
+
+TEST_F(GameLocator, AnOverLongIniLineIsReadOnlyAsFarAsAPathCanGo) {
+  Write(Ini, std::string(Adjustor::MaxIniLineBytes + 5000, 'd') + "\n/play/game\n");
+  EXPECT_EQ(Adjustor::FindGameFile(Program), std::string(Adjustor::MaxIniLineBytes, 'd') + "/Main.exe");
+}
+
+// Entries of a directory, and the path GameFileIn gives for it: an exact name
+// first, else one case-variant, else the exact path (which names nothing).
+TEST_F(GameLocator, TakesAnOnlyCaseVariantOfMainExe) {
+  struct Case {
+    std::vector<std::string> Entries;
+    std::string Expected;
+  };
+  const Case cases[] = {
+      {{"Main.exe"}, "Main.exe"},
+      {{"MAIN.EXE"}, "MAIN.EXE"},
+      {{"main.exe", "other.exe"}, "main.exe"},
+      {{"Main.exe", "MAIN.EXE"}, "Main.exe"},
+      {{"MAIN.EXE", "main.exe"}, "Main.exe"},  // two variants, no exact name: no match
+      {{"MAIN.EXE.bak", "MAINXEXE"}, "Main.exe"},
+      {{}, "Main.exe"},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    const std::string directory = Root + "/case" + std::to_string(round++) + "/";
+    fs::create_directory(directory);
+    for (const auto& entry : c.Entries) Write(directory + entry, "x");
+    EXPECT_EQ(Adjustor::GameFileIn(directory), directory + c.Expected) << "case " << round;
+  }
+}
+
+TEST_F(GameLocator, FindsAnUpperCaseNameBesideTheProgram) {
+  Write(Root + "/game/bin/MAIN.EXE", "x");
+  Write(Parent, "x");
+  EXPECT_EQ(Adjustor::FindGameFile(Program), Root + "/game/bin/MAIN.EXE");
+}
+
+TEST_F(GameLocator, TheCommandLineNamesADirectoryOrTheFileItself) {
+  Write(Root + "/game/MAIN.EXE", "x");
+  EXPECT_EQ(Adjustor::GameFileNamedBy(Root + "/game"), Root + "/game/MAIN.EXE");
+  EXPECT_EQ(Adjustor::GameFileNamedBy(Root + "/game/"), Root + "/game/MAIN.EXE");
+  EXPECT_EQ(Adjustor::GameFileNamedBy(Root + "/game/bin"), Root + "/game/bin/Main.exe");
+  EXPECT_EQ(Adjustor::GameFileNamedBy(Root + "/game/MAIN.EXE"), Root + "/game/MAIN.EXE");
+  EXPECT_EQ(Adjustor::GameFileNamedBy(Root + "/nowhere"), Root + "/nowhere");
 }
 
 TEST(IniFilePath, ReplacesOrAppendsTheExtension) {

@@ -78,14 +78,14 @@ TEST_F(Startup, TheExitQuestionEndsTheRunOnYAndGivesTheTerminalBack) {
   EXPECT_TRUE(screen.CursorVisible());
 }
 
-TEST_F(Startup, ASecondCopyEndsAtOnceAndWritesNothing) {
+TEST_F(Startup, ASecondCopyEndsAtOnceAndSaysWhyOnStandardErrorOnly) {
   StartAtMainMenu();
   TestTerminal::Session second(RunOptions());
   const auto status = second.WaitExit();
   ASSERT_TRUE(status.has_value());
   ASSERT_TRUE(WIFEXITED(*status));
   EXPECT_EQ(WEXITSTATUS(*status), 0);
-  EXPECT_EQ(second.Output(), "");
+  EXPECT_EQ(second.Output(), "another copy is already running\r\n");
   // The first copy goes on undisturbed.
   EXPECT_EQ(ExitQuestionColour(), Yellow);
   ExitProgram();
@@ -148,7 +148,7 @@ const char8_t* const WrongFile = u8"当前目录未找到有效的Tervaskolmiran
 
 class FailureScreen : public AdjustorSession, public testing::WithParamInterface<Failure> {};
 
-TEST_P(FailureScreen, ShowsItsMessageAndEndsWithZeroOnEnterEscOrSpace) {
+TEST_P(FailureScreen, ShowsItsMessageAndEndsWithTwoOnEnterEscOrSpace) {
   const Failure& failure = GetParam();
   if (failure.MakeFile) MakeGameFile(failure.Layout);
   auto& screen = Start();
@@ -168,7 +168,7 @@ TEST_P(FailureScreen, ShowsItsMessageAndEndsWithZeroOnEnterEscOrSpace) {
   const auto status = screen.WaitExit();
   ASSERT_TRUE(status.has_value());
   ASSERT_TRUE(WIFEXITED(*status));
-  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  EXPECT_EQ(WEXITSTATUS(*status), 2) << "a failure, told apart from the confirmed exit";
 }
 
 GameFileMaker::GameFileLayout Sized(std::uint32_t size) {

@@ -202,7 +202,7 @@ TEST_F(WineSmoke, NoGameFileEndsOnAKeyAfterTheFailureScreen) {
                                "the prompt to press Enter"));
   screen.Send("x");
   screen.Send("\r");
-  ExpectExitCode(screen, 0);
+  ExpectExitCode(screen, 2);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <typeinfo>
 
 #include "Adjustor.h"
+#include "Process.h"
 #include "wConsole.h"
 
 namespace {
@@ -26,6 +27,9 @@ std::string KindOf(const std::exception& error) {
 
 }  // namespace
 
+// The console module has already taken over std::cout when main starts (its
+// module start, in wConsole_posix.cpp / wConsole_win32.cpp); the full-screen
+// session begins at wConsole::SetTitle in the start-up and ends at EndSession.
 int main() {
   try {
     std::cout.exceptions(std::ios::badbit | std::ios::failbit);
@@ -35,9 +39,11 @@ int main() {
   } catch (const std::exception& error) {
     wConsole::EndSession();
     std::cerr << KindOf(error) << ": " << error.what() << std::endl;
+    Adjustor::KeepErrorReportVisible();
   } catch (...) {
     wConsole::EndSession();
     std::cerr << "unknown error: the run ended on an error of no known kind" << std::endl;
+    Adjustor::KeepErrorReportVisible();
   }
   return 1;
 }

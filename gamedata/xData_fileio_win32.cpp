@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "xData_fileio.h"
+#include "xUnitWidePath.h"
 
 namespace xData::FileIo {
 
@@ -51,8 +52,12 @@ bool WithExistingFile(const std::string& path, Access access,
   // OPEN_EXISTING never creates or truncates. Writing access is refused by the
   // open itself for a file with the read-only attribute, whoever asks, and
   // for a directory; others may keep reading and writing the file meanwhile.
+  // The GBK path is handed over as wide characters, whatever the system's
+  // ANSI code page; a path that is no valid GBK names no file.
+  const auto wide = xUnit::WideFromGbk(path);
+  if (!wide) return false;
   const DWORD desired = access == Access::ReadWrite ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
-  OpenFile file(CreateFileA(path.c_str(), desired, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+  OpenFile file(CreateFileW(wide->c_str(), desired, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file.File == INVALID_HANDLE_VALUE) return false;
   // Device names (CON, NUL, COM1) open too but have no file information: they

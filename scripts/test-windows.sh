@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Builds the Windows program with mingw-w64 and tests it under Wine: first the
-# unit tests of the Windows backends (cross-built, run under Wine), then the
-# end-to-end smoke test of tervas-adjustor.exe on a pseudo-terminal (a native
-# test program that runs the .exe under Wine). Exits non-zero on any failure.
-# Installs missing Debian packages with apt-get first.
+# Builds the Windows program with mingw-w64 as it is shipped (32-bit,
+# i686-w64-mingw32) and tests it under Wine: first the unit tests of the
+# Windows backends (cross-built, run under Wine, each case on its own), then
+# the end-to-end smoke test of tervas-adjustor.exe on a pseudo-terminal (a
+# native test program that runs the .exe under Wine). Exits non-zero on any
+# failure. Installs missing Debian packages with apt-get first; Wine's 32-bit
+# part (wine32) is a package of Debian's i386 architecture, which is added to
+# dpkg for it when missing.
 #
 #   scripts/test-windows.sh [BUILD_DIR]     (default: build-windows)
 #
@@ -14,7 +17,12 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 # shellcheck source=scripts/deps.sh
 source scripts/deps.sh
-windows_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 wine)
+windows_packages=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386)
+if ! dpkg --print-foreign-architectures | grep -qx i386 && ! dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null |
+  grep -q "install ok installed"; then
+  echo "Adding Debian's i386 architecture for wine32"
+  if [ "$(id -u)" -eq 0 ]; then dpkg --add-architecture i386; else sudo dpkg --add-architecture i386; fi
+fi
 adjustor_install_missing "${ADJUSTOR_BUILD_PACKAGES[@]}" "${ADJUSTOR_TEST_PACKAGES[@]}" "${windows_packages[@]}"
 
 build=$(mkdir -p "${1:-build-windows}" && cd "${1:-build-windows}" && pwd)
@@ -36,8 +44,8 @@ stop_wine() {
 trap stop_wine EXIT
 
 started=$SECONDS
-echo "== Windows build (mingw-w64) and its unit tests under Wine"
-cmake -S . -B "$build/cross" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" \
+echo "== Windows build (mingw-w64, 32-bit) and its unit tests under Wine"
+cmake -S . -B "$build/cross" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw32.cmake" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DADJUSTOR_WINEPREFIX="$prefix" >/dev/null
 cmake --build "$build/cross" -j "$jobs"
 ctest --test-dir "$build/cross" --output-on-failure -j "$jobs" --timeout 300

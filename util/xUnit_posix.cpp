@@ -120,3 +120,9 @@ bool SetFileDateTime(const std::string& path, FileTimeKind kind, DateTime value)
 }
 
 }  // namespace xUnit
+
+namespace xUnit {
+
+std::filesystem::path NativePath(const std::string& path) { return std::filesystem::path(path); }
+
+}  // namespace xUnit

@@ -3,6 +3,9 @@
 // the offset from UTC in effect when they run, whatever the season of the
 // time converted, so a time read and written back within one run lands on the
 // same instant, less the two-second cut of the MS-DOS form.
+//
+// Paths are GBK text, handed to the system as wide characters
+// (xUnitWidePath.h); a path that is no valid GBK names nothing.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -12,6 +15,7 @@
 
 #include "xUnit.h"
 #include "xUnitTime.h"
+#include "xUnitWidePath.h"
 
 namespace xUnit {
 
@@ -26,16 +30,23 @@ bool HasWildcard(const std::string& path) { return path.find_first_of("*?") != s
 
 }  // namespace
 
+std::filesystem::path NativePath(const std::string& path) {
+  return std::filesystem::path(WideFromGbk(path).value_or(std::wstring()));
+}
+
 bool FileExists(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const auto wide = WideFromGbk(path);
+  if (!wide) return false;
+  const DWORD attributes = GetFileAttributesW(wide->c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 DateTime GetFileDateTime(const std::string& path, FileTimeKind kind) {
-  if (HasWildcard(path)) return 0;
+  const auto wide = WideFromGbk(path);
+  if (!wide || HasWildcard(path)) return 0;
   // Any kind of entry counts: read-only, hidden, system, directory, archive.
-  WIN32_FIND_DATAA entry{};
-  const HANDLE search = FindFirstFileA(path.c_str(), &entry);
+  WIN32_FIND_DATAW entry{};
+  const HANDLE search = FindFirstFileW(wide->c_str(), &entry);
   if (search == INVALID_HANDLE_VALUE) return 0;
   FILETIME utc{};
   switch (kind) {
@@ -72,7 +83,9 @@ bool SetFileDateTime(const std::string& path, FileTimeKind kind, DateTime value)
   if (kind != Creation && kind != LastWrite && kind != LastAccess) return false;
   // Opening for writing refuses a missing file, a directory, a file with the
   // read-only attribute and one that another program holds without sharing.
-  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  const auto wide = WideFromGbk(path);
+  if (!wide) return false;
+  const HANDLE file = CreateFileW(wide->c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
 

@@ -1,28 +1,26 @@
 #!/usr/bin/env bash
-# Builds the Windows program with mingw-w64 as it is shipped (32-bit,
-# i686-w64-mingw32) and tests it under Wine: first the unit tests of the
-# Windows backends (cross-built, run under Wine, each case on its own), then
-# the end-to-end smoke test of tervas-adjustor.exe on a pseudo-terminal (a
-# native test program that runs the .exe under Wine). Exits non-zero on any
-# failure. Installs missing Debian packages with apt-get first; Wine's 32-bit
-# part (wine32) is a package of Debian's i386 architecture, which is added to
-# dpkg for it when missing.
+# Builds the Windows program with mingw-w64 and tests it under Wine: the
+# 64-bit build (BUILD_DIR/cross64) and the shipped 32-bit build
+# (BUILD_DIR/cross32), each with the unit tests of the Windows backends
+# (cross-built, run under Wine through the toolchain's emulator, each case on
+# its own) and the end-to-end smoke test of tervas-adjustor.exe on a
+# pseudo-terminal (a native test program, BUILD_DIR/e2e*, that runs the .exe
+# under Wine). The 32-bit tests need Wine's 32-bit loader (Debian: wine32 of
+# the i386 architecture, on a kernel that runs 32-bit code); without one the
+# 32-bit build is still built with every warning an error, and the script
+# says that its tests were not run. Exits non-zero on any failure. Installs
+# missing Debian packages with apt-get first.
 #
 #   scripts/test-windows.sh [BUILD_DIR]     (default: build-windows)
 #
-# BUILD_DIR/cross holds the Windows build, BUILD_DIR/e2e the native smoke
-# test, BUILD_DIR/wineprefix the Wine prefix both use (made once, quietly).
+# BUILD_DIR/wineprefix is the Wine prefix all of them use (made once, quietly).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 # shellcheck source=scripts/deps.sh
 source scripts/deps.sh
-windows_packages=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386)
-if ! dpkg --print-foreign-architectures | grep -qx i386 && ! dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null |
-  grep -q "install ok installed"; then
-  echo "Adding Debian's i386 architecture for wine32"
-  if [ "$(id -u)" -eq 0 ]; then dpkg --add-architecture i386; else sudo dpkg --add-architecture i386; fi
-fi
+windows_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 wine64 wine)
 adjustor_install_missing "${ADJUSTOR_BUILD_PACKAGES[@]}" "${ADJUSTOR_TEST_PACKAGES[@]}" "${windows_packages[@]}"
 
 build=$(mkdir -p "${1:-build-windows}" && cd "${1:-build-windows}" && pwd)
@@ -44,16 +42,34 @@ stop_wine() {
 trap stop_wine EXIT
 
 started=$SECONDS
-echo "== Windows build (mingw-w64, 32-bit) and its unit tests under Wine"
-cmake -S . -B "$build/cross" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw32.cmake" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DADJUSTOR_WINEPREFIX="$prefix" >/dev/null
-cmake --build "$build/cross" -j "$jobs"
-ctest --test-dir "$build/cross" --output-on-failure -j "$jobs" --timeout 300
+# Debian's loaders themselves: its /usr/bin/wine would fall back to wine64,
+# which cannot run a 32-bit program.
+wine64=/usr/lib/wine/wine64
+wine32=/usr/lib/wine/wine
 
-echo "== tervas-adjustor.exe under Wine on a pseudo-terminal"
-cmake -S . -B "$build/e2e" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DADJUSTOR_WINDOWS_EXE="$build/cross/app/tervas-adjustor.exe" -DADJUSTOR_WINEPREFIX="$prefix" >/dev/null
-cmake --build "$build/e2e" -j "$jobs" --target test_windows_e2e
-ctest --test-dir "$build/e2e" --output-on-failure --timeout 600 -R '^(wine_prefix_e2e|test_windows_e2e)$'
+# cross_build BITS TOOLCHAIN WINE: the cross build and, where Wine can run it, its
+# unit tests and the smoke test. Answers 1 when its Wine could not run.
+cross_build() {
+  local bits=$1 toolchain=$2 wine=$3
+  echo "== Windows build (mingw-w64, $bits-bit) and its unit tests under Wine"
+  cmake -S . -B "$build/cross$bits" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$toolchain" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DADJUSTOR_WINEPREFIX="$prefix" >/dev/null
+  cmake --build "$build/cross$bits" -j "$jobs"
+  if ! [ -x "$wine" ] || ! "$wine" --version >/dev/null 2>&1; then
+    echo "NOTE: $wine cannot run here: the $bits-bit Windows tests were not run."
+    return 1
+  fi
+  ctest --test-dir "$build/cross$bits" --output-on-failure -j "$jobs" --timeout 300
 
-echo "Windows build and tests passed in $((SECONDS - started)) s."
+  echo "== tervas-adjustor.exe ($bits-bit) under Wine on a pseudo-terminal"
+  cmake -S . -B "$build/e2e$bits" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DADJUSTOR_WINE="$wine" \
+    -DADJUSTOR_WINDOWS_EXE="$build/cross$bits/app/tervas-adjustor.exe" -DADJUSTOR_WINEPREFIX="$prefix" >/dev/null
+  cmake --build "$build/e2e$bits" -j "$jobs" --target test_windows_e2e
+  ctest --test-dir "$build/e2e$bits" --output-on-failure --timeout 600 -R '^(wine_prefix_e2e|test_windows_e2e)$'
+}
+
+cross_build 64 toolchain-mingw64.cmake "$wine64"
+untested=
+cross_build 32 toolchain-mingw32.cmake "$wine32" || untested=" (32-bit tests not run: no 32-bit Wine)"
+
+echo "Windows builds and tests passed in $((SECONDS - started)) s$untested."

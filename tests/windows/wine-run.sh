@@ -3,8 +3,9 @@
 # (CMAKE_CROSSCOMPILING_EMULATOR), so every test and GoogleTest's test
 # discovery go through it:
 #
-#   wine-run.sh PREFIX [PROGRAM [ARGS...]]
+#   wine-run.sh PREFIX WINE [PROGRAM [ARGS...]]
 #
+# WINE is Wine's loader (wine64 for 64-bit programs, wine for 32-bit ones).
 # PREFIX is the Wine prefix to use; the first run makes it, quietly, under a
 # lock, so that tests started together do not both make it (without a
 # program, that is all it does). Exits with the program's code.
@@ -17,9 +18,9 @@
 # character, which the console takes for a key.
 set -u
 prefix=$1
-shift
-export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wine=$(command -v wine || echo /usr/lib/wine/wine)
+wine=$2
+shift 2
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINELOADER="$wine"
 
 if [ ! -f "$prefix/system.reg" ]; then
   mkdir -p "$prefix"
@@ -29,7 +30,7 @@ if [ ! -f "$prefix/system.reg" ]; then
       "$wine" wineboot -i >/dev/null 2>&1 || true
       # wineboot leaves the rest of its work to the server: the prefix is
       # ready when the server has nothing more to do.
-      for server in /usr/lib/wine/wineserver wineserver; do
+      for server in "$(dirname "$wine")/wineserver" wineserver; do
         if command -v "$server" >/dev/null 2>&1; then
           "$server" -w || true
           break

@@ -19,18 +19,8 @@ namespace Adjustor {
 
 namespace {
 
-bool IsSeparator(char c) {
-  // A drive colon ends a directory part only where paths have drives.
-  return c == xUnit::PathDelimiter || (xUnit::PathDelimiter == '\\' && c == ':');
-}
-
-// Everything up to and including the last separator; empty when there is none.
-std::string DirectoryPart(const std::string& path) {
-  for (std::size_t i = path.size(); i > 0; --i) {
-    if (IsSeparator(path[i - 1])) return path.substr(0, i);
-  }
-  return {};
-}
+// On Windows the trail byte of a double-byte character is no separator.
+using xUnit::DirectoryPart;
 
 std::string ParentCandidate(const std::string& programDirectory) {
   std::string directory = programDirectory;
@@ -51,13 +41,13 @@ bool IsBlankByte(char c) { return static_cast<unsigned char>(c) <= 32; }
 // a longer line is cut there (and names no directory that exists).
 std::optional<std::string> ReadFirstLine(const std::string& iniPath) {
   std::error_code error;
-  const auto status = std::filesystem::status(iniPath, error);
+  const auto status = std::filesystem::status(xUnit::NativePath(iniPath), error);
   // Something that is there but is no regular file (a directory, a FIFO, a
   // device) cannot be read as a settings file; a directory would even "open".
   if (status.type() != std::filesystem::file_type::regular) {
     throw std::runtime_error("cannot read " + iniPath + ": not a regular file");
   }
-  std::ifstream in(iniPath, std::ios::binary);
+  std::ifstream in(xUnit::NativePath(iniPath), std::ios::binary);
   if (!in.is_open()) throw std::runtime_error("cannot open " + iniPath);
   std::string line;
   bool any = false;
@@ -90,7 +80,7 @@ std::string Trim(const std::string& text) {
 // that cannot be read.
 bool Exists(const std::string& path) {
   std::error_code error;
-  const auto type = std::filesystem::status(path, error).type();
+  const auto type = std::filesystem::status(xUnit::NativePath(path), error).type();
   return type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::none;
 }
 

@@ -12,4 +12,11 @@ bool ClaimSingleInstance();
 // The full path of the running executable. Throws when it cannot be found.
 std::string OwnExecutablePath();
 
+// Called after an uncaught error has been reported on standard error. A
+// console that was made for this run alone (a Windows program started by
+// double-click) closes with the process, so the report is kept on screen until
+// a key is pressed; from a console or terminal the user already had, nothing
+// is waited for.
+void KeepErrorReportVisible();
+
 }  // namespace Adjustor

@@ -172,4 +172,7 @@ std::string OwnExecutablePath() {
   }
 }
 
+// A terminal outlives the program: the report stays where it is.
+void KeepErrorReportVisible() {}
+
 }  // namespace Adjustor

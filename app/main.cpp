@@ -46,6 +46,9 @@ int Answer(const std::string& text) {
 
 }  // namespace
 
+// The console module has already taken over std::cout when main starts (its
+// module start, in wConsole_posix.cpp / wConsole_win32.cpp); the full-screen
+// session begins at wConsole::SetTitle in the start-up and ends at EndSession.
 int main(int argc, char** argv) {
   const Adjustor::CommandLine line =
       Adjustor::ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
@@ -68,9 +71,11 @@ int main(int argc, char** argv) {
   } catch (const std::exception& error) {
     wConsole::EndSession();
     std::cerr << KindOf(error) << ": " << error.what() << std::endl;
+    Adjustor::KeepErrorReportVisible();
   } catch (...) {
     wConsole::EndSession();
     std::cerr << "unknown error: the run ended on an error of no known kind" << std::endl;
+    Adjustor::KeepErrorReportVisible();
   }
   return Adjustor::ExitUncaught;
 }

@@ -1,6 +1,7 @@
 # Packages made with CPack (scripts/package.sh runs both):
-#   - the Windows build: a zip with tervas-adjustor.exe, README.md and a
-#     sample tervas-adjustor.ini, all at the top of the archive;
+#   - the Windows build: a zip with tervas-adjustor.exe (stripped), README.md
+#     and a sample tervas-adjustor.ini, all at the top of the archive, named
+#     win32 for the shipped 32-bit build (win64 for a 64-bit one);
 #   - the POSIX build: a Debian package that installs the program (stripped)
 #     as /usr/bin/tervas-adjustor, its manual page tervas-adjustor(1), and
 #     under /usr/share/doc/tervas-adjustor the README, a sample .ini, the
@@ -23,9 +24,24 @@ set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 
 if(WIN32)
   install(PROGRAMS $<TARGET_FILE:tervas-adjustor> DESTINATION .)
+  # The shipped program carries no symbols: strip the installed copy with the
+  # cross toolchain's strip, and fail the package when that fails.
+  if(NOT CMAKE_STRIP)
+    message(FATAL_ERROR "No strip program for the Windows package (CMAKE_STRIP)")
+  endif()
+  install(CODE "
+    execute_process(COMMAND \"${CMAKE_STRIP}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/tervas-adjustor.exe\"
+                    RESULT_VARIABLE adjustor_strip_result)
+    if(NOT adjustor_strip_result EQUAL 0)
+      message(FATAL_ERROR \"stripping tervas-adjustor.exe failed: \${adjustor_strip_result}\")
+    endif()")
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/packaging/tervas-adjustor.ini DESTINATION .)
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_SYSTEM_NAME win64)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(CPACK_SYSTEM_NAME win32)
+  else()
+    set(CPACK_SYSTEM_NAME win64)
+  endif()
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 else()
   # Debian wants the manual page and the changelog compressed with gzip -9n

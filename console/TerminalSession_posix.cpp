@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "TerminalSession.h"
+#include "FullScreenSession.h"
 
 namespace wConsole::detail {
 

@@ -1,8 +1,7 @@
-// The standard handles on Windows. A console keeps its own input mode, title
-// and screen, so there is no session to begin or give back and no input mode
-// to switch: the system never changes the console's modes. What remains is
-// telling consoles from pipes and files, and raw reads and writes, which the
-// console module uses for standard input that is no console.
+// The standard handles on Windows: telling consoles from pipes and files, and
+// raw waits and reads, which the console module uses for standard input that
+// is no console. A console keeps its own input mode, so there is no terminal
+// mode to switch or give back; the run's own screen is ConsoleSession_win32.cpp.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -20,8 +19,6 @@ HANDLE input = INVALID_HANDLE_VALUE;
 HANDLE output = INVALID_HANDLE_VALUE;
 bool inputIsConsole = false;
 bool outputIsConsole = false;
-InputMode currentMode = InputMode::Original;
-std::uint64_t writeCalls = 0;
 
 bool IsConsole(HANDLE handle) {
   DWORD mode = 0;
@@ -54,39 +51,6 @@ void StartTerminal() {
 
 bool InputIsTerminal() { return inputIsConsole; }
 bool OutputIsTerminal() { return outputIsConsole; }
-
-bool TerminalSize(int& width, int& height) {
-  CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (!GetConsoleScreenBufferInfo(output, &info)) return false;
-  width = info.srWindow.Right - info.srWindow.Left + 1;
-  height = info.srWindow.Bottom - info.srWindow.Top + 1;
-  return width > 0 && height > 0;
-}
-
-// The console's own line input stays in force whatever is asked: only the
-// mode asked for is remembered.
-void SetInputMode(InputMode mode) { currentMode = mode; }
-InputMode CurrentInputMode() { return currentMode; }
-
-void BeginSession(std::string_view, std::string_view) {}
-bool SessionActive() { return false; }
-void GiveBack() { currentMode = InputMode::Original; }
-void WatchResize() {}
-bool TakeResize() { return false; }
-bool TakeRepaint() { return false; }
-
-bool WriteOut(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ++writeCalls;
-    DWORD written = 0;
-    const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 0x10000));
-    if (!WriteFile(output, bytes.data(), piece, &written, nullptr) || written == 0) return false;
-    bytes.remove_prefix(written);
-  }
-  return true;
-}
-
-std::uint64_t WriteCalls() { return writeCalls; }
 
 WaitResult WaitForInput(int timeoutMs) {
   switch (GetFileType(input)) {

@@ -71,13 +71,15 @@ void WaitKey(bool enterEscOrSpace);
 // input that has ended or failed throws std::runtime_error.
 std::string ReadLine();
 
-// Names the console window. On a terminal this also starts the full-screen
-// session (alternate screen, title, blank screen) that is given back on every
-// way out of the process.
+// Names the console window. This also starts the full-screen session that is
+// given back on every way out of the process: on a terminal the alternate
+// screen, title and a blank screen; on a Windows console a screen buffer of
+// the program's own and code page 936.
 bool SetTitle(std::string_view title);
 
-// Gives the terminal back (also done automatically at exit and on fatal
-// signals); harmless when no session was started.
+// Gives the terminal or console back (also done automatically at exit and on
+// fatal signals or console control events); harmless when no session was
+// started.
 void EndSession();
 
 }  // namespace wConsole

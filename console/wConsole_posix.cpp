@@ -15,7 +15,7 @@
 #include "KeyDecoder.h"
 #include "ScreenGrid.h"
 #include "ScreenRenderer.h"
-#include "TerminalSession.h"
+#include "FullScreenSession.h"
 #include "TextCodec.h"
 #include "wConsole.h"
 

@@ -1,7 +1,10 @@
 // wConsole on a Windows console: each operation is one or two calls of the
-// console interface on the standard handles, fetched once at module start.
-// Plain text goes through std::cout, which flushes after every write
-// statement, so stream text has reached the console before any direct
+// console interface, on the standard input handle fetched once at module
+// start and on the screen the run draws on (ConsoleSession_win32.cpp: the
+// user's console until SetTitle begins the session, then the program's own
+// screen buffer). Plain text goes through std::cout, which on a console
+// writes with WriteConsoleA to that same screen and flushes after every write
+// statement, so stream text has reached the screen before any direct
 // operation reads or sets the cursor.
 //
 // Keys come from the console's input queue as key events; typed lines come
@@ -19,6 +22,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "ConsoleSession.h"
 #include "KeyDecoder.h"
 #include "TerminalSession.h"
 #include "wConsole.h"
@@ -29,13 +33,14 @@ namespace {
 
 using namespace detail;
 
-// Module start, before the application's first statement: the two handles,
+// Module start, before the application's first statement: the input handle,
 // the stream handed to the console at the end of every write statement, and
 // std::cin reading typed lines from a console (below). The results are not
 // checked: without a console every direct operation fails later, which is its
 // documented answer.
 const HANDLE InputHandle = GetStdHandle(STD_INPUT_HANDLE);
-const HANDLE OutputHandle = GetStdHandle(STD_OUTPUT_HANDLE);
+
+HANDLE Screen() { return static_cast<HANDLE>(ScreenOutput()); }
 
 // Typed lines from a console: the console's own line input (echo, editing,
 // nothing delivered before Enter) read with ReadFile, as the C runtime reads
@@ -99,6 +104,7 @@ ConsoleLineBuf* const ConsoleLines = new ConsoleLineBuf;
 
 [[maybe_unused]] const bool ModuleStarted = [] {
   StartTerminal();
+  StartConsoleOutput();
   std::cout.setf(std::ios::unitbuf);
   if (InputIsTerminal()) std::cin.rdbuf(ConsoleLines);
   return true;
@@ -202,27 +208,27 @@ std::string NextByteLine() {
 }  // namespace
 
 bool ClearFrom(std::int16_t x, std::int16_t y) {
-  const COORD largest = GetLargestConsoleWindowSize(OutputHandle);
+  const COORD largest = GetLargestConsoleWindowSize(Screen());
   // The largest window's worth of cells less x * y (every caller passes
   // column 0), formed in 32-bit arithmetic.
   const std::int32_t count = std::int32_t{largest.X} * largest.Y - std::int32_t{x} * y;
   DWORD written = 0;
   // Blanks from (x, y) on, through the following rows up to the end of the
   // buffer; colours stay, the cursor stays, nothing scrolls.
-  if (!FillConsoleOutputCharacterA(OutputHandle, ' ', static_cast<DWORD>(count), COORD{x, y}, &written)) return false;
+  if (!FillConsoleOutputCharacterA(Screen(), ' ', static_cast<DWORD>(count), COORD{x, y}, &written)) return false;
   return GotoXY(x, y);
 }
 
 bool GotoXY(std::int16_t x, std::int16_t y) {
   // A cell outside the screen buffer is refused and the cursor stays.
-  return SetConsoleCursorPosition(OutputHandle, COORD{x, y}) != FALSE;
+  return SetConsoleCursorPosition(Screen(), COORD{x, y}) != FALSE;
 }
 
-bool SetCursorCoord(PackedCoord coord) { return SetConsoleCursorPosition(OutputHandle, Unpack(coord)) != FALSE; }
+bool SetCursorCoord(PackedCoord coord) { return SetConsoleCursorPosition(Screen(), Unpack(coord)) != FALSE; }
 
 bool WhereXY(std::int16_t& x, std::int16_t& y) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (!GetConsoleScreenBufferInfo(OutputHandle, &info)) return false;
+  if (!GetConsoleScreenBufferInfo(Screen(), &info)) return false;
   x = info.dwCursorPosition.X;
   y = info.dwCursorPosition.Y;
   return true;
@@ -230,7 +236,7 @@ bool WhereXY(std::int16_t& x, std::int16_t& y) {
 
 bool GetCursorCoord(PackedCoord& coord) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (!GetConsoleScreenBufferInfo(OutputHandle, &info)) return false;
+  if (!GetConsoleScreenBufferInfo(Screen(), &info)) return false;
   coord = PackCoord(info.dwCursorPosition.X, info.dwCursorPosition.Y);
   return true;
 }
@@ -245,8 +251,8 @@ void WriteColor(std::string_view text, std::uint16_t colour, bool lineEnd) {
   // continuing on the next row at the right edge, never scrolling. The cursor
   // then moves along its own row by the byte count; a column past the right
   // edge is refused and the cursor stays at the start of the text.
-  WriteConsoleOutputCharacterA(OutputHandle, text.data(), length, cell, &written);
-  FillConsoleOutputAttribute(OutputHandle, static_cast<WORD>(colour | 8), length, cell, &written);
+  WriteConsoleOutputCharacterA(Screen(), text.data(), length, cell, &written);
+  FillConsoleOutputAttribute(Screen(), static_cast<WORD>(colour | 8), length, cell, &written);
   SetCursorCoord(PackCoord(static_cast<std::int16_t>(static_cast<std::uint16_t>(cell.X) + length), cell.Y));
   if (lineEnd) EndLine();
 }
@@ -273,13 +279,18 @@ std::string ReadLine() {
   return line;
 }
 
+// Naming the window also begins the run's own screen and code pages; the
+// start-up names it only after the single-instance test, so a second copy
+// changes nothing.
 bool SetTitle(std::string_view title) {
   const std::string text(title);
-  return SetConsoleTitleA(text.c_str()) != FALSE;
+  const bool named = SetConsoleTitleA(text.c_str()) != FALSE;
+  BeginConsoleSession();
+  return named;
 }
 
-// The console needs nothing back: its modes, colours and title were never
-// taken over.
-void EndSession() {}
+// The user's screen and code pages come back; the console's modes, colours
+// and title were never taken over.
+void EndSession() { EndConsoleSession(); }
 
 }  // namespace wConsole

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "xData_fileio.h"
+#include "xUnitWidePath.h"
 
 namespace xData::FileIo {
 
@@ -36,8 +37,12 @@ bool OpenExisting(const std::string& path, Access access, Handle& file) {
   // OPEN_EXISTING never creates or truncates. Writing access is refused by the
   // open itself for a file with the read-only attribute, whoever asks, and
   // for a directory; others may keep reading and writing the file meanwhile.
+  // The GBK path is handed over as wide characters, whatever the system's
+  // ANSI code page; a path that is no valid GBK names no file.
+  const auto wide = xUnit::WideFromGbk(path);
+  if (!wide) return false;
   const DWORD desired = access == Access::ReadWrite ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
-  const HANDLE opened = CreateFileA(path.c_str(), desired, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  const HANDLE opened = CreateFileW(wide->c_str(), desired, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (opened == INVALID_HANDLE_VALUE) return false;
   // Device names (CON, NUL, COM1) open too but have no file information: they
@@ -98,7 +103,8 @@ bool Flush(Handle file) { return FlushFileBuffers(AsHandle(file)) != FALSE; }
 bool CopyToNewFile(Handle source, const std::string& target) {
   // Anything at the target, a link or a directory too, is an existing backup
   // and stays as it is.
-  if (GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+  const auto wideTarget = xUnit::WideFromGbk(target);
+  if (!wideTarget || GetFileAttributesW(wideTarget->c_str()) != INVALID_FILE_ATTRIBUTES) return false;
   std::uint64_t size = 0;
   FILETIME created{};
   FILETIME accessed{};
@@ -107,10 +113,10 @@ bool CopyToNewFile(Handle source, const std::string& target) {
   // before the copy reads the file, which may move its access time.
   if (!GetSize(source, size) || !GetFileTime(AsHandle(source), &created, &accessed, &written)) return false;
 
-  const std::string temporary = target + "." + std::to_string(GetCurrentProcessId()) + ".tmp";
+  const std::wstring temporary = *wideTarget + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
   // CREATE_NEW never opens what exists; no sharing while the copy is written.
   const HANDLE copy =
-      CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (copy == INVALID_HANDLE_VALUE) return false;
   bool copied = true;
   std::vector<unsigned char> buffer(64 * 1024);
@@ -125,8 +131,8 @@ bool CopyToNewFile(Handle source, const std::string& target) {
   copied = CloseHandle(copy) && copied;
   // Without MOVEFILE_REPLACE_EXISTING the move fails when anything holds the
   // name by now.
-  copied = copied && MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
-  if (!copied) DeleteFileA(temporary.c_str());
+  copied = copied && MoveFileExW(temporary.c_str(), wideTarget->c_str(), MOVEFILE_WRITE_THROUGH);
+  if (!copied) DeleteFileW(temporary.c_str());
   return copied;
 }
 

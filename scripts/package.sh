@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the release packages with CPack:
-#   - tervas-adjustor-<version>-win64.zip: tervas-adjustor.exe (mingw-w64,
-#     linked statically), README.md and a sample tervas-adjustor.ini;
+#   - tervas-adjustor-<version>-win32.zip: tervas-adjustor.exe (mingw-w64,
+#     32-bit, linked statically, stripped), README.md and a sample
+#     tervas-adjustor.ini;
 #   - tervas-adjustor_<version>_<arch>.deb: the POSIX build, installing
 #     /usr/bin/tervas-adjustor (stripped), its manual page and documentation;
 #     checked with lintian, which must report no error and no warning.
@@ -14,8 +15,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 # shellcheck source=scripts/deps.sh
 source scripts/deps.sh
-adjustor_install_missing "${ADJUSTOR_BUILD_PACKAGES[@]}" g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
-  binutils-mingw-w64-x86-64 dpkg-dev file lintian
+adjustor_install_missing "${ADJUSTOR_BUILD_PACKAGES[@]}" g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix \
+  binutils-mingw-w64-i686 dpkg-dev file lintian
 
 output=$(mkdir -p "${1:-build-package/out}" && cd "${1:-build-package/out}" && pwd)
 build="$root/build-package"
@@ -49,7 +50,7 @@ deliver() {
 }
 
 echo "== Windows zip"
-package "$build/windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake"
+package "$build/windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw32.cmake"
 deliver "$build/windows/packages" '*.zip'
 
 echo "== Debian package"

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace xUnit {
@@ -28,6 +29,20 @@ std::string GetProductVersion(const std::string& fileName);
 // include true: the path ends in one separator afterwards (an empty path
 // stays empty). include false: one trailing separator is removed.
 void FixPathDelimiter(std::string& path, bool include);
+
+// The directory part of a path: everything up to and including its last
+// separator (on Windows a backslash or a drive colon), empty when there is
+// none; and the file-name part, everything after it. On Windows a path is GBK
+// text, walked from its start character by character, so the trail byte of a
+// double-byte character (such as the 0x5C of some characters) separates
+// nothing.
+std::string DirectoryPart(const std::string& path);
+std::string FileNamePart(const std::string& path);
+
+// The path as the platform's file system names it, for the standard library's
+// file operations: the bytes as they are on POSIX, the GBK text as wide
+// characters on Windows (a text that is no valid GBK names nothing: empty).
+std::filesystem::path NativePath(const std::string& path);
 
 // True when a regular file exists at path (a directory, FIFO or device at the
 // path does not count).

@@ -1,4 +1,5 @@
-// The trailing directory separator of a path.
+// The trailing directory separator of a path, and a path's directory and
+// file-name parts.
 #include "xUnit.h"
 
 namespace xUnit {
@@ -14,5 +15,35 @@ void FixPathDelimiter(std::string& path, bool include) {
     path.pop_back();
   }
 }
+
+namespace {
+
+// Where the file-name part begins. Windows paths are GBK text that may hold
+// a drive colon: they are walked from the start, a lead byte taking the byte
+// after it along. POSIX paths are bytes in whatever encoding the file system
+// keeps (often UTF-8, whose bytes a GBK walk would pair wrongly); there only
+// '/' separates, a byte that is never part of a GBK or UTF-8 character.
+std::size_t FileNameStart(const std::string& path) {
+  if (PathDelimiter != '\\') {
+    const std::size_t separator = path.rfind(PathDelimiter);
+    return separator == std::string::npos ? 0 : separator + 1;
+  }
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(path[i]);
+    if (byte >= 0x81 && byte <= 0xFE && i + 1 < path.size()) {
+      ++i;
+    } else if (byte == '\\' || byte == ':') {
+      start = i + 1;
+    }
+  }
+  return start;
+}
+
+}  // namespace
+
+std::string DirectoryPart(const std::string& path) { return path.substr(0, FileNameStart(path)); }
+
+std::string FileNamePart(const std::string& path) { return path.substr(FileNameStart(path)); }
 
 }  // namespace xUnit

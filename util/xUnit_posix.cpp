@@ -158,3 +158,9 @@ bool SetFileInstant(const std::string& path, FileTimeKind kind, const FileInstan
 }
 
 }  // namespace xUnit
+
+namespace xUnit {
+
+std::filesystem::path NativePath(const std::string& path) { return std::filesystem::path(path); }
+
+}  // namespace xUnit

@@ -142,11 +142,6 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, last - first);
 }
 
-std::string FileNamePart(const std::string& fileName) {
-  const std::size_t separator = fileName.rfind(PathDelimiter);
-  return separator == std::string::npos ? fileName : fileName.substr(separator + 1);
-}
-
 }  // namespace
 
 std::string GetProductVersion(const std::string& fileName) {

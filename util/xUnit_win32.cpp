@@ -5,6 +5,9 @@
 // same instant, less the two-second cut of the MS-DOS form, as long as the
 // offset does not change in between. A FileInstant stays in UTC and needs no
 // offset, so it survives such a change.
+//
+// Paths are GBK text, handed to the system as wide characters
+// (xUnitWidePath.h); a path that is no valid GBK names nothing.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -15,6 +18,7 @@
 
 #include "xUnit.h"
 #include "xUnitTime.h"
+#include "xUnitWidePath.h"
 
 namespace xUnit {
 
@@ -56,7 +60,9 @@ bool SetTimeAt(const std::string& path, FileTimeKind kind, const FILETIME& utc) 
   if (kind != Creation && kind != LastWrite && kind != LastAccess) return false;
   // Opening for writing refuses a missing file, a directory, a file with the
   // read-only attribute and one that another program holds without sharing.
-  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  const auto wide = WideFromGbk(path);
+  if (!wide) return false;
+  const HANDLE file = CreateFileW(wide->c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   // A device name (CON, NUL, COM1) opens too but has no file information and
@@ -75,16 +81,23 @@ bool SetTimeAt(const std::string& path, FileTimeKind kind, const FILETIME& utc) 
 
 }  // namespace
 
+std::filesystem::path NativePath(const std::string& path) {
+  return std::filesystem::path(WideFromGbk(path).value_or(std::wstring()));
+}
+
 bool FileExists(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const auto wide = WideFromGbk(path);
+  if (!wide) return false;
+  const DWORD attributes = GetFileAttributesW(wide->c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 bool GetFileInstant(const std::string& path, FileTimeKind kind, FileInstant& instant) {
-  if (HasWildcard(path)) return false;
+  const auto wide = WideFromGbk(path);
+  if (!wide || HasWildcard(path)) return false;
   // Any kind of entry counts: read-only, hidden, system, directory, archive.
-  WIN32_FIND_DATAA entry{};
-  const HANDLE search = FindFirstFileA(path.c_str(), &entry);
+  WIN32_FIND_DATAW entry{};
+  const HANDLE search = FindFirstFileW(wide->c_str(), &entry);
   if (search == INVALID_HANDLE_VALUE) return false;
   FILETIME utc{};
   switch (kind) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "xUnit.h"
 
 namespace {
@@ -29,6 +32,24 @@ TEST(FixPathDelimiter, AddsOrRemovesOneTrailingSeparator) {
     std::string path = c.Path;
     xUnit::FixPathDelimiter(path, c.Include);
     EXPECT_EQ(path, c.Expected) << "path \"" << c.Path << "\", include " << c.Include;
+  }
+}
+
+// Only '/' separates on POSIX, whatever the bytes around it: a UTF-8 name
+// (日 is E6 97 A5) must not pair its last byte with the separator after it,
+// as a GBK walk would.
+TEST(PathParts, CutAtTheLastSlash) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/games/tk/tervas-adjustor", "/games/tk/"},
+      {"/home/\xe6\x97\xa5/x", "/home/\xe6\x97\xa5/"},
+      {"/home/\xe6\x97\xa5/", "/home/\xe6\x97\xa5/"},
+      {"C:\\dir\\x", ""},
+      {"plain", ""},
+      {"", ""},
+  };
+  for (const auto& [path, directory] : cases) {
+    EXPECT_EQ(xUnit::DirectoryPart(path), directory) << path;
+    EXPECT_EQ(xUnit::FileNamePart(path), path.substr(directory.size())) << path;
   }
 }
 

@@ -7,6 +7,8 @@
 #include "GameLocator.h"
 #include "Process.h"
 #include "WinTestSupport.h"
+#include "xUnit.h"
+#include "xUnitWidePath.h"
 
 namespace {
 
@@ -48,6 +50,28 @@ TEST_F(GameLocatorWin32, TheIniNamesTheGameDirectory) {
     Write(ini_, content);
     EXPECT_EQ(Adjustor::FindGameFile(program_), expected) << content;
   }
+}
+
+// Directory names in Chinese, each ending in 淺, whose GBK trail byte is a
+// backslash: the parent is still the directory above, and the files are
+// found with wide-character paths whatever the ANSI code page is.
+TEST_F(GameLocatorWin32, ChineseDirectoriesEndingInABackslashTrailByte) {
+  const std::string game = dir_ / "游戏淺";
+  const std::string bin = game + "\\工具淺";
+  ASSERT_EQ(bin.back(), '\\');
+  ASSERT_TRUE(CreateDirectoryW(xUnit::WideFromGbk(game).value().c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(xUnit::WideFromGbk(bin).value().c_str(), nullptr));
+  const std::string program = bin + "\\tervas-adjustor.exe";
+  const std::string parent = game + "\\Main.exe";
+  EXPECT_EQ(Adjustor::FindGameFile(program), parent);  // nothing anywhere: the parent candidate
+
+  std::ofstream(xUnit::NativePath(parent), std::ios::binary) << "x";
+  EXPECT_TRUE(xUnit::FileExists(parent));
+  EXPECT_EQ(Adjustor::FindGameFile(program), parent);
+
+  std::filesystem::remove(xUnit::NativePath(parent));
+  std::ofstream(xUnit::NativePath(bin + "\\tervas-adjustor.ini"), std::ios::binary) << "D:\\游戏\r\n";
+  EXPECT_EQ(Adjustor::FindGameFile(program), "D:\\游戏\\Main.exe");
 }
 
 TEST(GameLocatorPathsWin32, ADriveRootIsItsOwnParent) {

@@ -1,5 +1,5 @@
 // wConsole on a real console. The program must run with standard input and
-// output on a console (run-on-console.sh gives it one under Wine); its report
+// output on a console (wine-run.sh gives it one under Wine); its report
 // goes to standard error so that the screen holds only what the tests put
 // there. Keys are queued into the console's input with WriteConsoleInputA;
 // cells are read back with ReadConsoleOutputCharacterA and
@@ -273,12 +273,40 @@ TEST_F(ConsoleWin32, TypedLinesAreEchoedAndEndOfInputIsAnEmptyLine) {
   EXPECT_EQ(wConsole::ReadLine(), "7");
 }
 
-TEST_F(ConsoleWin32, TitleIsSet) {
+// Naming the window begins the run's own screen: code pages 936, a blank
+// buffer of at least 80 x 25 that stream and direct text both reach, and at
+// the end the user's screen and code pages as they were. (Each test runs in a
+// process of its own: the session begins once per run.)
+TEST_F(ConsoleWin32, TheRunHasAScreenOfItsOwnAndGivesTheConsoleBack) {
+  const HANDLE user = Out();
+  const UINT inputCodePage = GetConsoleCP();
+  const UINT outputCodePage = GetConsoleOutputCP();
+  const UINT otherCodePage = inputCodePage == 437 ? 850 : 437;
+  ASSERT_TRUE(SetConsoleCP(otherCodePage));
+  ASSERT_TRUE(SetConsoleOutputCP(otherCodePage));
+  DWORD written = 0;
+  ASSERT_TRUE(WriteConsoleOutputCharacterA(user, "user line", 9, COORD{0, 1}, &written));
+
   ASSERT_TRUE(wConsole::SetTitle("Tervaskolmirand Adjustor"));
   char title[64] = {};
   ASSERT_GT(GetConsoleTitleA(title, sizeof title), 0u);
   EXPECT_STREQ(title, "Tervaskolmirand Adjustor");
-  wConsole::EndSession();  // nothing to give back; harmless
+  EXPECT_EQ(GetConsoleCP(), 936u);
+  EXPECT_EQ(GetConsoleOutputCP(), 936u);
+  ASSERT_NE(Out(), user);
+  const CONSOLE_SCREEN_BUFFER_INFO info = Info();
+  EXPECT_GE(info.dwSize.X, 80);
+  EXPECT_GE(info.dwSize.Y, 25);
+  EXPECT_EQ(Cells(0, 1, 9), std::string(9, ' '));
+  // Wine 8's console on a terminal does not keep the text of two screen
+  // buffers apart, so where the text lands is not compared here.
+
+  wConsole::EndSession();
+  EXPECT_EQ(Out(), user);
+  EXPECT_EQ(GetConsoleCP(), otherCodePage);
+  EXPECT_EQ(GetConsoleOutputCP(), otherCodePage);
+  SetConsoleCP(inputCodePage);
+  SetConsoleOutputCP(outputCodePage);
 }
 
 // The report on standard error, one line per test and failure, with the

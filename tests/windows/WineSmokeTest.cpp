@@ -2,10 +2,10 @@
 // into a directory of its own with a synthetic Main.exe, run under Wine on a
 // pseudo-terminal, where Wine gives it a real console drawn on the terminal.
 //
-// Wine draws the console's GBK text in its own code page, so Chinese text is
-// not compared here: the checks are on ASCII cells, colours, the cursor, the
-// title, the game file's bytes and times, and exit codes.
-#include <fcntl.h>
+// The program sets the console's code page to 936 for its run and writes all
+// its text with the console calls, so Wine draws the Chinese texts readably
+// (as UTF-8 on the terminal). The checks are on texts, colours, the cursor,
+// the title, the game file's bytes and times, and exit codes.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -28,7 +28,9 @@ using namespace std::chrono_literals;
 
 constexpr const char* Title = "Tervaskolmirand Adjustor";
 constexpr const char* Version = "1.02 (Build 111116)";
+constexpr const char* RightsNotice = "**     本工具免费使用，不附带任何担保；修改游戏文件之前，请先做好备份。      **";
 constexpr int Yellow = 14;
+constexpr int Red = 12;
 // Starting Wine takes a while, more so on a busy machine.
 constexpr auto Start = 60s;
 
@@ -75,6 +77,7 @@ class WineSmoke : public ::testing::Test {
     EXPECT_EQ(screen.RowText(2), "**" + std::string(18, ' ') + "Parameter Adjustor for Tervaskolmirand" +
                                      std::string(19, ' ') + "**");
     EXPECT_EQ(screen.RowText(3), "**" + std::string(28, ' ') + Version + std::string(28, ' ') + "**");
+    EXPECT_EQ(screen.RowText(5), RightsNotice);
     EXPECT_EQ(screen.Foreground(20, 2), Yellow);
   }
 
@@ -84,8 +87,11 @@ class WineSmoke : public ::testing::Test {
     ASSERT_TRUE(screen.WaitUntil(
         [&screen] { return screen.Cursor() == std::make_pair(33, 20) && screen.RowText(22).empty(); },
         "the main menu waiting for a key", Start));
+    EXPECT_EQ(screen.RowText(8), std::string(33, ' ') + "主 功 能 菜 单");
+    EXPECT_EQ(screen.Foreground(33, 8), Red);
     EXPECT_EQ(screen.RowText(9), std::string(22, ' ') + std::string(36, '='));
-    EXPECT_EQ(screen.RowText(10).substr(0, 29), std::string(25, ' ') + "[1].");
+    EXPECT_EQ(screen.RowText(10).find(std::string(25, ' ') + "[1].君主可任命自己为军师"), 0u);
+    EXPECT_EQ(screen.RowText(20), std::string(25, ' ') + "请选择：");
     EXPECT_NE(screen.RowText(19).find("[S]."), std::string::npos);
     EXPECT_NE(screen.RowText(19).find("[0]."), std::string::npos);
   }
@@ -182,15 +188,18 @@ TEST_F(WineSmoke, ScriptedInputFromAFile) {
 }
 
 // Standard input that has ended before the first key: the run ends on the
-// error, reported after the banner, with exit code 1.
+// error with exit code 1, the report written after the console was given back.
+// (Wine's console on a terminal does not show the switch back to the user's
+// screen buffer, so the banner is not looked for afterwards.)
 TEST_F(WineSmoke, EndedInputEndsTheRunWithAnError) {
   ASSERT_TRUE(GameFileMaker::WriteGameFile(game_));
   TestTerminal::Options options = Options();
   options.StandardInputClosedPipe = true;
   TestTerminal::Session screen(options);
   ExpectExitCode(screen, 1);
-  EXPECT_EQ(screen.RowText(2).find("Parameter Adjustor for Tervaskolmirand"), 20u) << screen.Dump();
   EXPECT_TRUE(screen.WaitForScreenText("standard input has ended"));
+  EXPECT_NE(screen.Output().find("Parameter Adjustor for Tervaskolmirand"), std::string::npos)
+      << "the banner was shown during the run";
 }
 
 TEST_F(WineSmoke, NoGameFileEndsOnAKeyAfterTheFailureScreen) {
@@ -198,11 +207,57 @@ TEST_F(WineSmoke, NoGameFileEndsOnAKeyAfterTheFailureScreen) {
   ExpectBanner(screen);
   // The framed message follows the banner at once, from row 7.
   ASSERT_TRUE(screen.WaitForText(7, std::string(79, '-')));
-  ASSERT_TRUE(screen.WaitUntil([&screen] { return screen.RowText(screen.Cursor().second).find("...") != std::string::npos; },
-                               "the prompt to press Enter"));
+  EXPECT_TRUE(screen.WaitForScreenText("未发现Tervaskolmirand的执行文件")) << screen.Dump();
+  ASSERT_TRUE(screen.WaitUntil(
+      [&screen] { return screen.RowText(screen.Cursor().second).find("请按回车键退出...") != std::string::npos; },
+      "the prompt to press Enter"));
   screen.Send("x");
   screen.Send("\r");
   ExpectExitCode(screen, 2);
+}
+
+// A game directory whose names hold Chinese characters, the last one ending in
+// 淺, whose trail byte in GBK is a backslash: the program below it finds
+// Main.exe in its parent directory, although Wine's ANSI code page here is not
+// 936, and saves into it.
+TEST_F(WineSmoke, AChineseGameDirectoryIsFoundAndWritten) {
+  const std::string game = root_ + "/三國志淺";
+  const std::string below = game + "/工具淺";
+  fs::create_directories(below);
+  fs::rename(program_, below + "/tervas-adjustor.exe");
+  program_ = below + "/tervas-adjustor.exe";
+  game_ = game + "/Main.exe";
+  ASSERT_TRUE(GameFileMaker::WriteGameFile(game_));
+
+  TestTerminal::Session screen(Options());
+  WaitMainMenu(screen);
+  SendAndWait(screen, "1", 20, "[1]");
+  ASSERT_TRUE(screen.WaitForText(22, "(Y="));
+  screen.Send("y");
+  WaitMainMenu(screen);
+  SendAndWait(screen, "s", 20, "[S]");
+  ASSERT_TRUE(screen.WaitForText(22, "(Y="));
+  screen.Send("y");
+  ASSERT_TRUE(screen.WaitForText(22, "保存到文件成功"));
+  EXPECT_EQ(GameByte(1), 0);
+  screen.Send("\r");
+  WaitMainMenu(screen);
+  SendAndWait(screen, "0", 20, "[0]");
+  ASSERT_TRUE(screen.WaitForText(22, "(Y="));
+  screen.Send("y");
+  ExpectExitCode(screen, 0);
+}
+
+// An error that nothing catches (here: the program's .ini is a directory)
+// in a console made for this run alone, as a double-click makes one: the
+// report waits for a key before the window would close.
+TEST_F(WineSmoke, AnUncaughtErrorInAConsoleOfItsOwnWaitsForAKey) {
+  fs::create_directory(root_ + "/tervas-adjustor.ini");
+  TestTerminal::Session screen(Options());
+  ASSERT_TRUE(screen.WaitForScreenText("not a regular file", Start)) << screen.Dump();
+  ASSERT_TRUE(screen.WaitForScreenText("Press any key to close this window.")) << screen.Dump();
+  screen.Send("x");
+  ExpectExitCode(screen, 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "WinTestSupport.h"
 #include "xUnit.h"
 #include "xUnitTime.h"
+#include "xUnitWidePath.h"
 
 namespace {
 
@@ -51,6 +52,46 @@ TEST(PathDelimiterWin32, AddsOrRemovesOneTrailingBackslash) {
     xUnit::FixPathDelimiter(path, c.Include);
     EXPECT_EQ(path, c.Expected) << "path \"" << c.Path << "\", include " << c.Include;
   }
+}
+
+// Paths are walked from the start: the backslash trail byte of 淺 (GBK 9C 5C)
+// or of \x81\\ separates nothing; the drive colon does.
+TEST(PathPartsWin32, DirectoryAndFileNameByCharacters) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"C:\\Games\\tool.exe", "C:\\Games\\"},
+      {"C:\\游戏淺", "C:\\"},
+      {"C:\\游戏淺\\工具淺\\", "C:\\游戏淺\\工具淺\\"},
+      {"D:tool.exe", "D:"},
+      {"ab\x81\\cd", ""},
+      {"plain", ""},
+      {"", ""},
+  };
+  for (const auto& [path, directory] : cases) {
+    EXPECT_EQ(xUnit::DirectoryPart(path), directory) << path;
+    EXPECT_EQ(xUnit::DirectoryPart(path) + xUnit::FileNamePart(path), path) << path;
+  }
+}
+
+// A file whose path holds Chinese characters, with the ANSI code page not
+// 936 (under Wine it follows the test's locale): found, its times read and
+// set, its version resource read.
+TEST(WidePathsWin32, ChinesePathsWorkWhateverTheAnsiCodePage) {
+  TempDir dir;
+  const std::string sub = dir / "游戏淺";
+  ASSERT_TRUE(CreateDirectoryW(xUnit::WideFromGbk(sub).value().c_str(), nullptr));
+  const std::string file = sub + "\\主程序.exe";
+  ASSERT_TRUE(CopyFileW(xUnit::WideFromGbk(ADJUSTOR_PROBE_PADDED).value().c_str(),
+                        xUnit::WideFromGbk(file).value().c_str(), TRUE));
+  EXPECT_TRUE(xUnit::FileExists(file));
+  EXPECT_FALSE(xUnit::FileExists(sub));
+  EXPECT_EQ(xUnit::GetProductVersion(file), xUnit::GetProductVersion(ADJUSTOR_PROBE_PADDED));
+  EXPECT_EQ(xUnit::GetProductVersion(sub + "\\无.txt"), "无.txt");
+
+  const double value = Value(2019, 5, 5, 10, 20, 30, 0);
+  ASSERT_TRUE(xUnit::SetFileDateTime(file, xUnit::LastWrite, value));
+  EXPECT_EQ(xUnit::GetFileDateTime(file, xUnit::LastWrite), value);
+  // Bytes that are no GBK name nothing.
+  EXPECT_FALSE(xUnit::FileExists(sub + "\\\x81"));
 }
 
 TEST(FileExistsWin32, OnlyFilesCount) {

@@ -1,0 +1,45 @@
+// The full-screen session of a POSIX terminal: input modes, the session and
+// giving the terminal back on every way out, raw writes, and the signals that
+// concern a full-screen program (resize, stop, fatal signals).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "TerminalSession.h"
+
+namespace wConsole::detail {
+
+// The output terminal's size; false when it cannot be read.
+bool TerminalSize(int& width, int& height);
+
+// Input modes of a terminal on standard input. Original is what the process
+// started with; Keys reads single keys (non-canonical, no echo, Enter gives
+// CR, Ctrl+C still interrupts); Line reads a line with the terminal's own
+// echo and line editing.
+enum class InputMode { Original = 0, Keys = 1, Line = 2 };
+void SetInputMode(InputMode mode);
+InputMode CurrentInputMode();
+
+// Starts the full-screen session: writes enterBytes and from now on gives
+// the terminal back with leaveBytes on every way out. Again with a session
+// running, only replaces the bytes used to re-enter after a stop.
+void BeginSession(std::string_view enterBytes, std::string_view leaveBytes);
+bool SessionActive();
+// Gives the terminal back: the session's leave bytes (when a session runs)
+// and the input settings of the start. Harmless when there is nothing to
+// give back. Errors are ignored.
+void GiveBack();
+// Notes resizes from now on (for a screen that is rendered).
+void WatchResize();
+// A resize or a return from a stop since the last call.
+bool TakeResize();
+bool TakeRepaint();
+
+// Writes all of bytes to standard output with one write(2), looping only on
+// a short write or an interruption; false when writing failed for good.
+bool WriteOut(std::string_view bytes);
+// write(2) calls made on standard output so far.
+std::uint64_t WriteCalls();
+
+}  // namespace wConsole::detail

@@ -170,6 +170,13 @@ TEST_F(KeyInput, RepaintsKeepTheTypedNumber) {
   screen.Send("\x0c");
   screen.Settle();
   EXPECT_EQ(screen.RowText(22), PercentPrompt + "3");
+  // Without a job-control shell the stop itself is discarded: the program
+  // gives the terminal back and takes it again.
+  const std::size_t before = screen.Output().size();
+  screen.Send("\x1a");
+  ASSERT_TRUE(screen.WaitUntil([&] { return screen.Output().find("\x1b[?1049h", before) != std::string::npos; },
+                               "the screen taken again"));
+  ASSERT_TRUE(screen.WaitUntil([&] { return screen.RowText(22) == PercentPrompt + "3"; }, "the text after a stop"));
   screen.Send("7\r");
   EXPECT_TRUE(screen.WaitForText(13, "(37%)"));
 }

@@ -141,6 +141,21 @@ TEST_F(KeyInput, TypeAheadIsEdited) {
   EXPECT_EQ(screen.RowText(22), "");
 }
 
+// A paste of several lines at a prompt: each line goes to the read that is
+// waiting when it comes up, and the screen never scrolls behind the program.
+TEST_F(KeyInput, AMultiLinePasteIsReadLineByLine) {
+  auto& screen = StartAtMainMenu();
+  const std::string banner = screen.RowText(1);
+  screen.Send("4");
+  ASSERT_TRUE(screen.WaitForText(22, PercentPrompt));
+  screen.Send("12\r" "4" "34\r");
+  ASSERT_TRUE(screen.WaitForText(13, "(34%)"));
+  ASSERT_TRUE(AtMainMenu(screen));
+  EXPECT_EQ(screen.RowText(1), banner);
+  EXPECT_EQ(screen.RowText(22), "");
+  EXPECT_EQ(ExitQuestionColour(), Red);
+}
+
 // The line stops at its row's last column; further characters are refused,
 // and the line read is the one shown (here too long a number: rejected).
 TEST_F(KeyInput, AnOverlongLineIsRefusedAtTheRowsEnd) {

@@ -71,21 +71,6 @@ void ScreenRenderer::AssumeBlank(int width, int height) {
   valid_ = true;
 }
 
-void ScreenRenderer::NoteLineEcho(int x, int y, bool lineEnded, bool scrolled) {
-  if (!valid_ || y < 0 || y >= height_) return;
-  if (lineEnded && scrolled) {
-    std::move(shown_.begin() + width_, shown_.end(), shown_.begin());
-    std::fill(shown_.end() - width_, shown_.end(), Cell{});
-    y = std::max(y - 1, 0);
-  }
-  // Line editing, tabs, control characters and a long line (which wraps
-  // where the terminal wraps) make the echo differ from the text read.
-  const std::size_t from = static_cast<std::size_t>(y) * width_ + std::clamp(x, 0, width_ - 1);
-  for (std::size_t i = from; i < shown_.size(); ++i) shown_[i].Attribute = UnknownAttribute;
-  cursorX_ = -1;
-  cursorY_ = -1;
-}
-
 void ScreenRenderer::SetColours(std::string& out, std::uint16_t attribute, bool foregroundMatters) {
   const int fg = ForegroundSgr(attribute);
   const int bg = BackgroundSgr(attribute);
@@ -213,14 +198,24 @@ std::string ScreenRenderer::Frame(const ScreenGrid& grid) {
     AssumeBlank(grid.Width(), grid.Height());
   }
   for (int y = 0; y < height_; ++y) RenderRow(out, grid, y);
-  // Typed lines are echoed by the terminal in its current colours: leave the
-  // default ones in force, as the console's standing attribute.
+  // Leave the default colours in force between frames, as the console's
+  // standing attribute.
   if (sgrForeground_ != 39 || sgrBackground_ != 49) {
     out += "\x1b[0m";
     sgrForeground_ = 39;
     sgrBackground_ = 49;
   }
   MoveTo(out, grid.CursorX(), grid.CursorY());
+  return out;
+}
+
+std::string SizeNotice(TextCodec& codec, int width, int height, int neededWidth, int neededHeight) {
+  const auto size = [](int w, int h) { return std::to_string(w) + " x " + std::to_string(h); };
+  std::string out = "\x1b[0m\x1b[H\x1b[2J";
+  out += codec.ToTerminal("窗口太小，需要 " + size(neededWidth, neededHeight));
+  out += "\x1b[2;1H";
+  out += codec.ToTerminal("现在是 " + size(width, height));
+  out += "\x1b[H";
   return out;
 }
 

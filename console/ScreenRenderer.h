@@ -27,11 +27,6 @@ class ScreenRenderer {
   // The terminal has just been cleared: blank cells in the default colours,
   // the cursor at the top-left corner.
   void AssumeBlank(int width, int height);
-  // The terminal itself echoed a typed line from cell (x, y) on and, when
-  // lineEnded, the line end (which scrolled the terminal when scrolled).
-  // What it shows from there on is no longer known for certain and is sent
-  // again by the next frame.
-  void NoteLineEcho(int x, int y, bool lineEnded, bool scrolled);
 
  private:
   void SetColours(std::string& out, std::uint16_t attribute, bool foregroundMatters);
@@ -48,5 +43,10 @@ class ScreenRenderer {
   int sgrForeground_ = -1;  // SGR code in force, -1: not known
   int sgrBackground_ = -1;
 };
+
+// What a terminal of width x height shows instead of the screens while it is
+// smaller than they need: a blank screen with the size needed and the size
+// it has, from the top-left corner. Sent whole, outside the frames.
+std::string SizeNotice(TextCodec& codec, int width, int height, int neededWidth, int neededHeight);
 
 }  // namespace wConsole::detail

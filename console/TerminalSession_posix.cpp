@@ -162,7 +162,8 @@ void StartTerminal() {
     keys = modes[0];
     keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
     keys.c_lflag |= ISIG;
-    keys.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
+    // IXON off: Ctrl+S and Ctrl+Q are keys, not a freeze of the output.
+    keys.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);
     keys.c_cc[VMIN] = 1;
     keys.c_cc[VTIME] = 0;
     termios& line = modes[static_cast<int>(InputMode::Line)];

@@ -4,15 +4,22 @@
 // renderer shows it on the terminal just before the program waits for a key
 // or a line, and at exit. When standard output is not a terminal, stream
 // text goes to it as plain bytes and the direct operations do nothing.
+//
+// Input from a terminal is read raw, key by key, into the input queue; a
+// typed line is edited by the program's own line editor, drawn in the grid,
+// so what the screen shows is always what is read.
 #include <cerrno>
 #include <csignal>
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
 #include <streambuf>
 
 #include "ConsoleStats.h"
+#include "InputQueue.h"
 #include "KeyDecoder.h"
+#include "LineEditor.h"
 #include "ScreenGrid.h"
 #include "ScreenRenderer.h"
 #include "FullScreenSession.h"
@@ -25,9 +32,10 @@ namespace {
 
 using namespace detail;
 
-// Screen size when the terminal does not tell.
-constexpr int DefaultWidth = 80;
-constexpr int DefaultHeight = 25;
+// Screen size when the terminal does not tell, which is also the least size
+// of the grid: every screen needs 80 columns and rows 0 to 24.
+constexpr int ScreenWidth = 80;
+constexpr int ScreenHeight = 25;
 
 struct Console {
   bool outputIsTerminal = false;
@@ -35,15 +43,23 @@ struct Console {
   TextCodec codec;
   ScreenGrid grid;
   ScreenRenderer renderer;
-  std::string queue;     // bytes read from standard input and not yet used
-  bool touched = false;  // something was put on the screen
-  bool engaged = false;  // the terminal shows the grid (a session or a frame)
-  bool ended = false;    // the terminal has been given back
-  bool broken = false;   // writing to the terminal failed for good
+  InputQueue input;              // bytes read from standard input and not yet used
+  int terminalWidth = ScreenWidth;  // the terminal's own size
+  int terminalHeight = ScreenHeight;
+  bool noticeShown = false;  // the terminal shows the size notice
+  bool touched = false;      // something was put on the screen
+  bool engaged = false;      // the terminal shows the grid (a session or a frame)
+  bool ended = false;        // the terminal has been given back
+  bool broken = false;       // writing to the terminal failed for good
   ConsoleStats stats;
 
   Console(const std::string& codeset, int width, int height)
-      : codec(codeset), grid(width, height), renderer(codec) {}
+      : codec(codeset),
+        grid(std::max(width, ScreenWidth), std::max(height, ScreenHeight)),
+        renderer(codec),
+        input(codec.Input()),
+        terminalWidth(width),
+        terminalHeight(height) {}
 };
 
 Console* console = nullptr;
@@ -81,21 +97,44 @@ class ConsoleStreamBuf : public std::streambuf {
   int sync() override { return 0; }
 };
 
-// Shows the grid on the terminal: one frame, one write(2).
-void Render() {
+// The next frame repaints everything (or the notice, while it is shown).
+void RepaintAll() {
+  State().renderer.Invalidate();
+  State().noticeShown = false;
+}
+
+// The terminal now measures width x height. The grid follows it but never
+// gets smaller than the screens need.
+void SetTerminalSize(int width, int height) {
   Console& st = State();
-  if (!GridInUse() || st.broken) return;
+  st.terminalWidth = width;
+  st.terminalHeight = height;
+  const int gridWidth = std::max(width, ScreenWidth);
+  const int gridHeight = std::max(height, ScreenHeight);
+  if (gridWidth != st.grid.Width() || gridHeight != st.grid.Height()) st.grid.Resize(gridWidth, gridHeight);
+  RepaintAll();
+}
+
+// Acts on a resize or a return from a stop noted since the last call.
+void TakeTerminalChanges() {
   WatchResize();
   int width = 0, height = 0;
-  if (TakeResize() && TerminalSize(width, height)) {
-    st.grid.Resize(width, height);
-    st.renderer.Invalidate();
-  }
-  if (TakeRepaint()) st.renderer.Invalidate();
-  st.grid.FinishStream();
-  const std::string frame = st.renderer.Frame(st.grid);
-  st.engaged = true;
-  if (frame.empty()) return;
+  if (TakeResize() && TerminalSize(width, height)) SetTerminalSize(width, height);
+  if (TakeRepaint()) RepaintAll();
+}
+
+// While the terminal is smaller than the screens, it shows a notice instead
+// of them; a key typed then answers nothing the user could see, and is
+// dropped.
+bool TerminalTooSmall() {
+  Console& st = State();
+  if (!GridInUse()) return false;
+  TakeTerminalChanges();
+  return st.terminalWidth < ScreenWidth || st.terminalHeight < ScreenHeight;
+}
+
+void WriteFrame(const std::string& frame) {
+  Console& st = State();
   const std::uint64_t before = WriteCalls();
   const bool ok = WriteOut(frame);
   ++st.stats.Frames;
@@ -109,11 +148,35 @@ void Render() {
   }
 }
 
+// Shows the grid on the terminal (with line, a line being edited, drawn into
+// it first): one frame, one write(2). A terminal too small for the screens
+// gets the size notice instead.
+void Render(LineEdit* line = nullptr) {
+  Console& st = State();
+  if (!GridInUse() || st.broken) return;
+  const bool tooSmall = TerminalTooSmall();
+  if (line != nullptr) {
+    FitLine(*line, st.grid.Width());
+    DrawLine(*line, st.grid);
+  }
+  st.grid.FinishStream();
+  st.engaged = true;
+  if (tooSmall) {
+    if (st.noticeShown) return;
+    st.noticeShown = true;
+    st.renderer.Invalidate();  // the frame is repainted whole once the terminal is large enough
+    WriteFrame(SizeNotice(st.codec, st.terminalWidth, st.terminalHeight, ScreenWidth, ScreenHeight));
+    return;
+  }
+  const std::string frame = st.renderer.Frame(st.grid);
+  if (!frame.empty()) WriteFrame(frame);
+}
+
 // The terminal back as it was: a last frame, then the session's end.
 void Finish() {
   if (console == nullptr) return;
   Console& st = State();
-  if (!st.ended && st.outputIsTerminal && !st.broken && (st.engaged || st.touched)) {
+  if (!st.ended && st.outputIsTerminal && !st.broken && (st.engaged || st.touched) && !st.noticeShown) {
     st.grid.FinishStream();
     const std::string frame = st.renderer.Frame(st.grid);
     if (!frame.empty()) WriteOut(frame);  // errors cannot be reported any more
@@ -126,10 +189,10 @@ void AtExit() { Finish(); }
 
 void StartModule() {
   StartTerminal();
-  int width = DefaultWidth, height = DefaultHeight;
+  int width = ScreenWidth, height = ScreenHeight;
   if (OutputIsTerminal() && !TerminalSize(width, height)) {
-    width = DefaultWidth;
-    height = DefaultHeight;
+    width = ScreenWidth;
+    height = ScreenHeight;
   }
   // Created once and never destroyed: the stream buffer and the exit
   // handler use it until the very end of the process.
@@ -152,38 +215,46 @@ void StartModule() {
 // Module start: before the program's first statement.
 [[maybe_unused]] const bool moduleStarted = (StartModule(), true);
 
-enum class Fill { Got, Ended, Timeout };
-
 // Reads more input into the queue: what the terminal has (a terminal), or
 // one byte (anything else, so nothing is taken that is not used). Waits at
-// most timeoutMs (-1: as long as it takes, repainting after a resize).
-Fill FillQueue(int timeoutMs) {
+// most timeoutMs; with -1 it waits as long as it takes and keeps the screen
+// (and line, a line being edited) shown meanwhile, across resizes and stops.
+FillResult Fill(int timeoutMs, LineEdit* line) {
   Console& st = State();
   for (;;) {
+    if (timeoutMs < 0) Render(line);
     const WaitResult wait = WaitForInput(timeoutMs);
-    if (wait == WaitResult::Timeout) return Fill::Timeout;
-    if (wait == WaitResult::Interrupted) {
-      if (timeoutMs < 0) Render();
-      continue;
-    }
-    char buffer[256];
+    if (wait == WaitResult::Timeout) return FillResult::Timeout;
+    if (wait == WaitResult::Interrupted) continue;
+    char buffer[4096];
     const long n = ReadInput(buffer, st.inputIsTerminal ? sizeof buffer : 1);
     if (n > 0) {
-      st.queue.append(buffer, static_cast<std::size_t>(n));
-      return Fill::Got;
+      st.input.Append(std::string_view(buffer, static_cast<std::size_t>(n)));
+      return FillResult::Got;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    return Fill::Ended;  // end of input, a hang-up (EIO) or no input at all
-  }
-}
-
-// Takes what a terminal in key mode already holds, without waiting.
-void DrainTerminalInput() {
-  while (FillQueue(0) == Fill::Got) {
+    return FillResult::Ended;  // end of input, a hang-up (EIO) or no input at all
   }
 }
 
 [[noreturn]] void InputEnded() { throw std::runtime_error("standard input has ended"); }
+
+// The next key that is not Ctrl+L (which repaints) and that the user could
+// see the answer to; at the end of input the run ends.
+DecodedKey NextKey(LineEdit* line) {
+  Console& st = State();
+  const FillFunction fill = [line](int timeoutMs) { return Fill(timeoutMs, line); };
+  for (;;) {
+    const std::optional<DecodedKey> key = TakeKey(st.input, fill);
+    if (!key) InputEnded();
+    if (key->Code == RepaintRequest) {
+      RepaintAll();
+      continue;
+    }
+    if (st.inputIsTerminal && TerminalTooSmall()) continue;
+    return *key;
+  }
+}
 
 // Puts a line that was read onto the screen, followed by its end.
 void ShowLine(std::string_view gbk) {
@@ -192,6 +263,38 @@ void ShowLine(std::string_view gbk) {
   st.grid.Stream(gbk);
   st.grid.Stream("\n");
   st.touched = true;
+}
+
+// A line typed at the terminal, through the line editor. The line end moves
+// the cursor to the start of the next row, as the console's echo of Enter.
+std::string EditLine() {
+  Console& st = State();
+  SetInputMode(InputMode::Keys);
+  st.grid.FinishStream();
+  LineEdit line = StartLine(st.grid);
+  for (;;) {
+    const DecodedKey key = NextKey(&line);
+    const std::string typed = key.TextLength > 0 ? st.codec.ToGbk(key.TextView()) : std::string();
+    FitLine(line, st.grid.Width());
+    if (ApplyKey(line, key, typed, st.grid.Width()) == EditStep::Ended) break;
+    DrawLine(line, st.grid);
+  }
+  DrawLine(line, st.grid);
+  st.grid.GotoXY(line.OriginX + static_cast<int>(line.Text.size()), line.OriginY);
+  st.grid.Stream("\n");
+  st.touched = true;
+  return line.Text;
+}
+
+// A line from standard input that is not a terminal, shown as if typed.
+std::string ReadPlainLine() {
+  Console& st = State();
+  const std::optional<std::string> line =
+      TakePlainLine(st.input, [](int timeoutMs) { return Fill(timeoutMs, nullptr); });
+  if (!line) InputEnded();
+  std::string gbk = st.codec.ToGbk(*line);
+  ShowLine(gbk);
+  return gbk;
 }
 
 }  // namespace
@@ -227,145 +330,29 @@ bool GetCursorCoord(PackedCoord& coord) {
   return true;
 }
 
+// Line ends are CR LF, as the console stream's write-line gives them.
 void WriteColor(std::string_view text, std::uint16_t colour, bool lineEnd) {
   if (GridInUse()) {
     State().grid.PutText(text, static_cast<std::uint16_t>(colour | 8));
     State().touched = true;
   }
-  if (lineEnd) std::cout << '\n' << std::flush;
+  if (lineEnd) std::cout << "\r\n" << std::flush;
 }
 
 std::uint8_t ReadKeyFrom(const KeySet& keys, bool mapKeypad) {
-  Console& st = State();
   SetInputMode(InputMode::Keys);
-  const InputCoding coding = st.codec.Input();
   for (;;) {
-    DecodedKey key = DecodeKey(st.queue, true, coding);
-    if (key.Result == DecodedKey::Partial) {
-      // The rest of an escape sequence or character follows at once, or not at all.
-      if (FillQueue(EscapeWaitMilliseconds) == Fill::Got) continue;
-      key = DecodeKey(st.queue, false, coding);
-    }
-    if (key.Result == DecodedKey::Key) {
-      st.queue.erase(0, key.Length);
-      if (key.Code == RepaintRequest) {
-        st.renderer.Invalidate();
-        continue;
-      }
-      const std::uint8_t code = MapKeypad(static_cast<std::uint8_t>(key.Code), mapKeypad);
-      if (KeyAccepted(keys, code)) return code;
-      continue;
-    }
-    Render();
-    if (FillQueue(-1) == Fill::Ended) InputEnded();
+    const std::uint8_t code = MapKeypad(static_cast<std::uint8_t>(NextKey(nullptr).Code), mapKeypad);
+    if (KeyAccepted(keys, code)) return code;
   }
 }
 
 void WaitKey(bool enterEscOrSpace) {
   ReadKeyFrom(enterEscOrSpace ? KeySet{KeyEnter, KeyEsc, KeySpace} : KeySet{KeyEnter}, false);
-  std::cout << '\n' << std::flush;
+  std::cout << "\r\n" << std::flush;
 }
 
-std::string ReadLine() {
-  Console& st = State();
-  if (CurrentInputMode() == InputMode::Keys) DrainTerminalInput();
-
-  // A whole line typed ahead is taken from the queue (CR, LF or CR LF ends it).
-  const std::size_t end = st.queue.find_first_of("\r\n");
-  if (end != std::string::npos) {
-    std::size_t used = end + 1;
-    if (st.queue[end] == '\r' && used < st.queue.size() && st.queue[used] == '\n') ++used;
-    const std::string line = st.codec.ToGbk(std::string_view(st.queue).substr(0, end));
-    st.queue.erase(0, used);
-    ShowLine(line);
-    return line;
-  }
-
-  // The start of a line typed ahead is shown and continued by typing.
-  std::string typedAhead = st.codec.ToGbk(st.queue);
-  const bool anyTypedAhead = !st.queue.empty();
-  st.queue.clear();
-  if (GridInUse() && !typedAhead.empty()) {
-    st.grid.Stream(typedAhead);
-    st.touched = true;
-  }
-  Render();
-
-  std::string rest;
-  bool lineEnded = false;
-  if (st.inputIsTerminal) {
-    const InputMode before = CurrentInputMode();
-    const int echoX = st.grid.CursorX();
-    const int echoY = st.grid.CursorY();
-    SetInputMode(InputMode::Line);
-    bool failed = false;
-    for (;;) {
-      const WaitResult wait = WaitForInput(-1);
-      if (wait == WaitResult::Interrupted) {
-        Render();
-        continue;
-      }
-      char buffer[512];
-      const long n = ReadInput(buffer, sizeof buffer);
-      if (n > 0) {
-        rest.append(buffer, static_cast<std::size_t>(n));
-        // In line mode the terminal turns Enter into LF. A CR can still come:
-        // keys that arrived while key mode was on are handed over as they
-        // were received when the mode changes, and there CR is Enter.
-        if (rest.find_first_of("\r\n") != std::string::npos) {
-          lineEnded = true;
-          break;
-        }
-        continue;
-      }
-      if (n == 0) break;  // Ctrl+D: the line ends here (an empty line at its start)
-      if (errno == EINTR || errno == EAGAIN) continue;
-      failed = true;
-      break;
-    }
-    SetInputMode(before);
-    if (failed) InputEnded();
-    if (lineEnded) {
-      const std::size_t newline = rest.find_first_of("\r\n");
-      std::size_t used = newline + 1;
-      if (rest[newline] == '\r' && used < rest.size() && rest[used] == '\n') ++used;
-      st.queue.append(rest, used, std::string::npos);
-      rest.erase(newline);
-    }
-    std::string line = st.codec.ToGbk(rest);
-    if (GridInUse()) {
-      st.grid.Stream(line);
-      st.grid.Stream("\n");
-      st.touched = true;
-      st.renderer.NoteLineEcho(echoX, echoY, lineEnded, lineEnded && echoY == st.grid.Height() - 1);
-    }
-    return typedAhead + line;
-  }
-
-  // Standard input that is not a terminal: byte by byte up to the line end.
-  bool anyRead = anyTypedAhead;
-  for (;;) {
-    if (st.queue.empty() && FillQueue(-1) == Fill::Ended) break;
-    const char c = st.queue.front();
-    st.queue.erase(0, 1);
-    anyRead = true;
-    if (c == '\n') {
-      lineEnded = true;
-      break;
-    }
-    if (c == '\r') {
-      lineEnded = true;
-      if (st.queue.empty()) FillQueue(0);
-      if (!st.queue.empty() && st.queue.front() == '\n') st.queue.erase(0, 1);
-      break;
-    }
-    rest += c;
-  }
-  if (!anyRead) InputEnded();
-  const std::string line = st.codec.ToGbk(rest);
-  ShowLine(line);
-  return typedAhead + line;
-}
+std::string ReadLine() { return State().inputIsTerminal ? EditLine() : ReadPlainLine(); }
 
 bool SetTitle(std::string_view title) {
   Console& st = State();
@@ -382,11 +369,10 @@ bool SetTitle(std::string_view title) {
     return WriteOut("\x1b]0;" + shown + "\x07");
   }
   int width = 0, height = 0;
-  if (TerminalSize(width, height) && (width != st.grid.Width() || height != st.grid.Height())) {
-    st.grid.Resize(width, height);
-  }
+  if (TerminalSize(width, height)) SetTerminalSize(width, height);
   BeginSession(enter, leave);
   st.renderer.AssumeBlank(st.grid.Width(), st.grid.Height());
+  st.noticeShown = false;
   st.engaged = true;
   return true;
 }

@@ -18,11 +18,13 @@
 #include <windows.h>
 
 #include <iostream>
+#include <optional>
 #include <streambuf>
 #include <stdexcept>
 #include <string>
 
 #include "ConsoleSession.h"
+#include "InputQueue.h"
 #include "KeyDecoder.h"
 #include "TerminalSession.h"
 #include "wConsole.h"
@@ -150,59 +152,34 @@ std::string NextConsoleLine() {
   InputEnded();
 }
 
-// --- Standard input that is no console: bytes, queued in the order read.
+// --- Standard input that is no console: bytes, in the shared input queue.
 
-std::string Pending;
+InputQueue Pending(InputCoding::Gbk);
 
 // Reads one more byte into the queue, one at a time so that nothing is taken
 // from standard input that is not used. Waits at most timeoutMs (-1: as long
-// as it takes); false at a time-out, at the end of input or on an error.
-bool FillPending(int timeoutMs) {
-  if (WaitForInput(timeoutMs) == WaitResult::Timeout) return false;
+// as it takes).
+FillResult FillPending(int timeoutMs) {
+  if (WaitForInput(timeoutMs) == WaitResult::Timeout) return FillResult::Timeout;
   char byte = 0;
-  if (ReadInput(&byte, 1) != 1) return false;
-  Pending += byte;
-  return true;
+  if (ReadInput(&byte, 1) != 1) return FillResult::Ended;
+  Pending.Append(std::string_view(&byte, 1));
+  return FillResult::Got;
 }
 
 std::uint8_t NextByteKey() {
   for (;;) {
-    DecodedKey key = DecodeKey(Pending, true, InputCoding::Gbk);
-    if (key.Result == DecodedKey::Partial) {
-      // The rest of an escape sequence or character follows at once, or not at all.
-      if (FillPending(EscapeWaitMilliseconds)) continue;
-      key = DecodeKey(Pending, false, InputCoding::Gbk);
-    }
-    if (key.Result == DecodedKey::Key) {
-      Pending.erase(0, key.Length);
-      // A console has nothing to repaint: Ctrl+L is no key here.
-      if (key.Code == RepaintRequest) continue;
-      return static_cast<std::uint8_t>(key.Code);
-    }
-    if (!FillPending(-1)) InputEnded();
+    const std::optional<DecodedKey> key = TakeKey(Pending, FillPending);
+    if (!key) InputEnded();
+    // A console has nothing to repaint: Ctrl+L is no key here.
+    if (key->Code != RepaintRequest) return static_cast<std::uint8_t>(key->Code);
   }
 }
 
-// A line without its end (LF, CR LF or a lone CR). Input that ends inside a
-// line ends that line; input that ends before any byte ends the run.
 std::string NextByteLine() {
-  std::string line;
-  bool any = false;
-  for (;;) {
-    if (Pending.empty() && !FillPending(-1)) break;
-    const char c = Pending.front();
-    Pending.erase(0, 1);
-    any = true;
-    if (c == '\n') return line;
-    if (c == '\r') {
-      if (Pending.empty()) FillPending(0);
-      if (!Pending.empty() && Pending.front() == '\n') Pending.erase(0, 1);
-      return line;
-    }
-    line += c;
-  }
-  if (!any) InputEnded();
-  return line;
+  const std::optional<std::string> line = TakePlainLine(Pending, FillPending);
+  if (!line) InputEnded();
+  return *line;
 }
 
 }  // namespace

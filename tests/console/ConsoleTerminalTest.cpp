@@ -139,10 +139,11 @@ TEST(ConsoleTerminal, TypedLinesAreEchoedEditedAndConverted) {
   Session s(Probe({Title, "goto 0 22", "color 6 number:", "readline", "print", "color 6 again:", "readline", "print",
                    "key 65", "readline", "print", "readline", "print", "key"}));
   ASSERT_TRUE(s.WaitForText(22, "number:"));
-  ASSERT_TRUE(s.WaitUntil([&] { return (s.TermiosNow().c_lflag & (ICANON | ECHO)) == (ICANON | ECHO); }, "line mode"));
+  // Lines are read raw, like keys, and edited by the program itself.
+  ASSERT_TRUE(s.WaitUntil([&] { return ReadsKeys(s.TermiosNow()); }, "key mode"));
   s.Send("4x");
-  ASSERT_TRUE(s.WaitForText(22, "number:4x"));  // the terminal's own echo
-  s.Send("\x7f" "2\r");                         // and its own line editing
+  ASSERT_TRUE(s.WaitForText(22, "number:4x"));  // the program's echo
+  s.Send("\x7f" "2\r");                         // and its line editing
   ASSERT_TRUE(s.WaitForText(23, "line=42"));
   EXPECT_EQ(s.RowText(22), "number:42");
   // A line of Chinese comes back as the same text; the screen follows the
@@ -151,15 +152,18 @@ TEST(ConsoleTerminal, TypedLinesAreEchoedEditedAndConverted) {
   s.Send("中文\r");
   ASSERT_TRUE(s.WaitForScreenText("line=中文"));
   // A key and a line typed ahead in one go: the key takes A, the line the rest.
-  ASSERT_TRUE(s.WaitUntil([&] { return ReadsKeys(s.TermiosNow()); }, "key mode"));
   s.Send("A12\r");
   ASSERT_TRUE(s.WaitForScreenText("line=12"));
   // Ctrl+D at the start of a line is an empty line.
-  ASSERT_TRUE(s.WaitUntil([&] { return !ReadsKeys(s.TermiosNow()); }, "line mode"));
   s.Send("\x04");
-  ASSERT_TRUE(s.WaitUntil([&] { return ReadsKeys(s.TermiosNow()); }, "key mode after the empty line"));
-  s.Settle();
-  EXPECT_NE(s.Dump().find("line=\n"), std::string::npos) << s.Dump();
+  ASSERT_TRUE(s.WaitUntil(
+      [&] {
+        for (int row = 0; row < 25; ++row) {
+          if (s.RowText(row) == "line=") return true;
+        }
+        return false;
+      },
+      "an empty line read"));
   s.Send("x");
   EXPECT_TRUE(ExitedWith(s.WaitExit(), 0));
   EXPECT_TRUE(GivenBack(s.TermiosNow()));
@@ -336,15 +340,16 @@ TEST(ConsoleTerminal, ScriptedInputIsDecodedTheSameWay) {
 TEST(ConsoleTerminal, RedirectedOutputGetsPlainBytes) {
   const std::string output = TempPath("stdout");
   Options o = Probe({Title, "print", "stream 中", "color 6 hidden", "colorln 6 x", "goto 1 1", "where", "print",
-                     "streamln end", "key"});
+                     "waitkey", "streamln end", "key"});
   o.StandardOutput = output;
   Session s(o);
   ASSERT_TRUE(s.WaitUntil([&] { return ReadsKeys(s.TermiosNow()); }, "key mode"));
-  s.Send("x");
+  s.Send("\rx");
   EXPECT_TRUE(ExitedWith(s.WaitExit(), 0));
-  // Direct operations answer false and write nothing; stream text and line
-  // ends go out as they are (GBK).
-  EXPECT_EQ(ReadFile(output), "title=0\n\xD6\xD0\ngoto=0 where=none\nend\n");
+  // Direct operations answer false and write nothing; stream text goes out
+  // as it is (GBK), and the line ends of WriteColor and WaitKey are CR LF
+  // like a write-line's.
+  EXPECT_EQ(ReadFile(output), "title=0\n\xD6\xD0\r\ngoto=0 where=none\n\r\nend\n");
   EXPECT_EQ(s.Output(), "");  // nothing on the terminal
   EXPECT_TRUE(GivenBack(s.TermiosNow()));
 }

@@ -36,11 +36,22 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"CarriageReturn", "\r", 13, 1}, KeyCase{"LineFeed", "\n", 13, 1},
                     KeyCase{"Delete", "\x7f", 8, 1}, KeyCase{"Backspace", "\x08", 8, 1}, KeyCase{"Space", " ", 32, 1},
                     KeyCase{"Tab", "\t", 9, 1}, KeyCase{"CtrlL", "\x0c", RepaintRequest, 1},
-                    KeyCase{"OtherControl", "\x04", UnknownKey, 1}, KeyCase{"Comma", ",", 188, 1},
+                    KeyCase{"ControlWithoutLetter", "\x1c", UnknownKey, 1}, KeyCase{"Nul", std::string(1, '\0'), UnknownKey, 1},
+                    KeyCase{"Comma", ",", 188, 1},
+                    // Ctrl+letter is the letter, except where the byte is another key's.
+                    KeyCase{"CtrlA", "\x01", 65, 1}, KeyCase{"CtrlD", "\x04", 68, 1}, KeyCase{"CtrlS", "\x13", 83, 1},
+                    KeyCase{"CtrlQ", "\x11", 81, 1}, KeyCase{"CtrlY", "\x19", 89, 1}, KeyCase{"CtrlZByte", "\x1a", 90, 1},
+                    KeyCase{"CtrlH", "\x08", 8, 1}, KeyCase{"CtrlI", "\t", 9, 1}, KeyCase{"CtrlJ", "\n", 13, 1},
+                    KeyCase{"CtrlM", "\r", 13, 1},
                     // Shifted digit-row symbols never count as digits.
                     KeyCase{"Exclamation", "!", UnknownKey, 1}, KeyCase{"Asterisk", "*", UnknownKey, 1},
-                    // Esc followed by a key that is no sequence: Esc alone.
-                    KeyCase{"EscThenLetter", "\x1bx", 27, 1}, KeyCase{"EscEsc", "\x1b\x1b[A", 27, 1},
+                    // Esc followed by a key that starts no sequence: that key with Alt.
+                    KeyCase{"AltX", "\x1bx", 88, 2}, KeyCase{"AltShiftY", "\x1bY", 89, 2},
+                    KeyCase{"AltDigit", "\x1b" "1", 49, 2}, KeyCase{"AltEnter", "\x1b\r", 13, 2},
+                    KeyCase{"AltCtrlS", "\x1b\x13", 83, 2}, KeyCase{"AltBackspace", "\x1b\x7f", 8, 2},
+                    KeyCase{"AltUp", "\x1b\x1b[A", 38, 4}, KeyCase{"AltChinese", "\x1b\xe4\xb8\xad", UnknownKey, 4},
+                    // Two Esc keys: the first is Esc on its own.
+                    KeyCase{"EscEsc", "\x1b\x1bx", 27, 1},
                     KeyCase{"Up", "\x1b[A", 38, 3}, KeyCase{"Down", "\x1b[B", 40, 3}, KeyCase{"Right", "\x1b[C", 39, 3},
                     KeyCase{"Left", "\x1b[D", 37, 3}, KeyCase{"UpApplication", "\x1bOA", 38, 3},
                     KeyCase{"CtrlUp", "\x1b[1;5A", 38, 6}, KeyCase{"Home", "\x1b[H", 36, 3},
@@ -60,7 +71,21 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"GbkChinese", "\xd6\xd0" "a", UnknownKey, 2, InputCoding::Gbk},
                     KeyCase{"Gb18030FourByte", "\x81\x30\x81\x30", UnknownKey, 4, InputCoding::Gbk},
                     // Only the first key is taken; the rest stays queued.
-                    KeyCase{"TypedAhead", "ab", 65, 1}, KeyCase{"SequenceThenKey", "\x1b[Bq", 40, 3}),
+                    KeyCase{"TypedAhead", "ab", 65, 1}, KeyCase{"SequenceThenKey", "\x1b[Bq", 40, 3},
+                    // Sequences that are no key are consumed whole and give no code.
+                    KeyCase{"LongParameters", "\x1b[" + std::string(40, '1') + "y" "9", UnknownKey, 43},
+                    KeyCase{"DeviceAttributes", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c" "2", UnknownKey, 35},
+                    KeyCase{"OldMouse", "\x1b[M 19" "1", UnknownKey, 6}, KeyCase{"OldMouseHighBytes", "\x1b[M\xe4\xb8\xad", UnknownKey, 6},
+                    KeyCase{"SgrMouse", "\x1b[<0;12;5M", UnknownKey, 10},
+                    KeyCase{"PasteStart", "\x1b[200~" "12", UnknownKey, 6}, KeyCase{"PasteEnd", "\x1b[201~", UnknownKey, 6},
+                    KeyCase{"WithIntermediate", "\x1b[1 q", UnknownKey, 5},
+                    KeyCase{"OscBell", "\x1b]11;rgb:0000/0000/0000\x07" "1", UnknownKey, 24},
+                    KeyCase{"OscSt", "\x1b]0;title\x1b\\" "1", UnknownKey, 11},
+                    KeyCase{"DcsSt", "\x1bP1$r0m\x1b\\", UnknownKey, 9},
+                    KeyCase{"ApcSt", "\x1b_abc\x1b\\", UnknownKey, 7},
+                    KeyCase{"StringCutByEsc", "\x1b]0;t\x1b[A", UnknownKey, 5},
+                    KeyCase{"BrokenCsi", "\x1b[12\x03", UnknownKey, 4},
+                    KeyCase{"KeypadText", "\x1bOk", 107, 3}),
     [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
 
 struct UnfinishedCase {
@@ -87,9 +112,13 @@ TEST_P(UnfinishedKey, WaitsThenTakesWhatIsThere) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, UnfinishedKey,
                          testing::Values(UnfinishedCase{"LoneEsc", "\x1b", 27},
-                                         UnfinishedCase{"CsiStart", "\x1b[", UnknownKey},
+                                         UnfinishedCase{"AltBracket", "\x1b[", 219},
                                          UnfinishedCase{"CsiParameters", "\x1b[1;5", UnknownKey},
-                                         UnfinishedCase{"Ss3Start", "\x1bO", UnknownKey},
+                                         UnfinishedCase{"AltO", "\x1bO", 79},
+                                         UnfinishedCase{"AltCloseBracket", "\x1b]", 221},
+                                         UnfinishedCase{"AltShiftP", "\x1bP", 80},
+                                         UnfinishedCase{"OscText", "\x1b]0;tit", UnknownKey},
+                                         UnfinishedCase{"OldMouseHalf", "\x1b[M 1", UnknownKey},
                                          UnfinishedCase{"HalfUtf8", "\xe4\xb8", UnknownKey}),
                          [](const testing::TestParamInfo<UnfinishedCase>& info) { return info.param.name; });
 
@@ -109,12 +138,50 @@ TEST(KeyDecoder, EscThenLetterTypedLater) {
   EXPECT_EQ(DecodeKey(queue, true, InputCoding::Utf8).Code, 78);
 }
 
-TEST(KeyDecoder, OverlongSequenceIsDroppedAsOneUnknownKey) {
-  const std::string noise = "\x1b[" + std::string(40, '1');
-  DecodedKey key = DecodeKey(noise, true, InputCoding::Utf8);
+// A sequence longer than the decoder looks at is cut there; the cut says
+// what kind of rest to skip, and skipping finds the sequence's end.
+TEST(KeyDecoder, OverlongSequenceIsCutAndItsRestSkipped) {
+  const std::string csi = "\x1b[" + std::string(MaxSequenceLength, '1');
+  DecodedKey key = DecodeKey(csi, true, InputCoding::Utf8);
   ASSERT_EQ(key.Result, DecodedKey::Key);
   EXPECT_EQ(key.Code, UnknownKey);
-  EXPECT_GT(key.Length, 2u);
+  EXPECT_EQ(key.Length, MaxSequenceLength);
+  EXPECT_EQ(key.Rest, SequenceRest::Control);
+
+  const std::string osc = "\x1b]" + std::string(MaxSequenceLength, 'x');
+  EXPECT_EQ(DecodeKey(osc, true, InputCoding::Utf8).Rest, SequenceRest::String);
+}
+
+TEST(KeyDecoder, SkippingARestStopsAtTheSequencesEnd) {
+  struct Case {
+    SequenceRest rest;
+    std::string bytes;
+    std::size_t length;
+    bool finished;
+  };
+  const Case cases[] = {
+      {SequenceRest::Control, "1;2;3", 5, false}, {SequenceRest::Control, "12~y", 3, true},
+      {SequenceRest::Control, "12\x1b[A", 2, true}, {SequenceRest::String, "abc", 3, false},
+      {SequenceRest::String, "ab\x07y", 3, true}, {SequenceRest::String, "ab\x1b\\y", 2, true},
+      {SequenceRest::None, "y", 0, true},
+  };
+  for (const Case& c : cases) {
+    const SkippedRest skipped = SkipRest(c.bytes, c.rest);
+    EXPECT_EQ(skipped.Length, c.length) << c.bytes;
+    EXPECT_EQ(skipped.Finished, c.finished) << c.bytes;
+  }
+}
+
+// What a key types into a line: printable characters and the keypad's
+// digits and operators; Ctrl+letters and editing keys type nothing.
+TEST(KeyDecoder, TypedText) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"a", "a"}, {"$", "$"}, {" ", " "}, {"\x1bOq", "1"}, {"\x1bOm", "-"}, {"\x1bOM", ""},
+      {"\x1b[D", ""}, {"\x15", ""}, {"\x1bx", "x"}, {"\xe4\xb8\xad", "\xe4\xb8\xad"}, {"\x7f", ""},
+  };
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(DecodeKey(bytes, true, InputCoding::Utf8).TextView(), text) << bytes;
+  EXPECT_EQ(DecodeKey("\x15", true, InputCoding::Utf8).Control, ControlU);
+  EXPECT_EQ(DecodeKey("u", true, InputCoding::Utf8).Control, 0);
 }
 
 TEST(KeyDecoder, KeypadDigitsMapOnlyWhenAsked) {

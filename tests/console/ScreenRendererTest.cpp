@@ -207,30 +207,6 @@ TEST_F(ScreenRendererTest, InvalidateRepaintsEverything) {
   EXPECT_NE(frame.find("kept"), std::string::npos);
 }
 
-TEST_F(ScreenRendererTest, AfterATypedLineTheEchoedRowIsSentAgain) {
-  grid.GotoXY(0, 3);
-  grid.PutText("prompt:", 14);
-  Frame();
-  // The terminal echoed "4<tab>2" with its own idea of a tab; the program
-  // read the line and put it into the grid.
-  term.Play("4        2\r\n");
-  grid.Stream("4\t2\n");
-  renderer.NoteLineEcho(7, 3, true, false);
-  Frame();
-}
-
-TEST_F(ScreenRendererTest, AfterATypedLineOnTheLastRowTheScrollIsFollowed) {
-  grid.Stream("top");
-  grid.GotoXY(0, H - 1);
-  grid.PutText("n:", 14);
-  Frame();
-  term.Play("42\r\n");
-  grid.Stream("42\n");
-  renderer.NoteLineEcho(2, H - 1, true, true);
-  const std::string frame = Frame();
-  EXPECT_EQ(frame.find("\x1b[2J"), std::string::npos);  // no repaint needed
-}
-
 // Random pages of text, colours, Chinese characters, clears and scrolls: the
 // terminal shows the grid after every frame, with autowrap off (a session)
 // and on (output without a session).

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -203,9 +204,20 @@ void PrintTo(const WayOut& way, std::ostream* out) { *out << way.name; }
 
 class GivesTheTerminalBack : public testing::TestWithParam<WayOut> {};
 
+// In a sanitizer build the sanitizer's crash handlers stand aside, so that
+// the program's own path is what is tested here (a sanitizer's report of a
+// crash is tested on its own below).
+std::string SanitizerCrashHandlersOff() {
+  const char* given = std::getenv("ASAN_OPTIONS");
+  return (given != nullptr && *given != 0 ? std::string(given) + ":" : std::string()) +
+         "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
+}
+
 TEST_P(GivesTheTerminalBack, OnEveryWayOut) {
   const WayOut& way = GetParam();
-  Session s(Probe({Title, "stream busy", "key 13"}));
+  Options options = Probe({Title, "stream busy", "key 13"});
+  options.Environment.emplace_back("ASAN_OPTIONS", SanitizerCrashHandlersOff());
+  Session s(options);
   ASSERT_TRUE(s.WaitForText(0, "busy"));
   ASSERT_TRUE(s.WaitUntil([&] { return ReadsKeys(s.TermiosNow()); }, "key mode"));
   ASSERT_TRUE(s.AlternateScreen());
@@ -235,7 +247,14 @@ TEST_P(GivesTheTerminalBack, OnEveryWayOut) {
 INSTANTIATE_TEST_SUITE_P(Console, GivesTheTerminalBack,
                          testing::Values(WayOut{"NormalEnd", 0, "\r"}, WayOut{"CtrlC", SIGINT, "\x03"},
                                          WayOut{"Interrupt", SIGINT, ""}, WayOut{"Terminate", SIGTERM, ""},
-                                         WayOut{"HangUpSignal", SIGHUP, ""}),
+                                         WayOut{"HangUpSignal", SIGHUP, ""}, WayOut{"Quit", SIGQUIT, ""},
+                                         WayOut{"Abort", SIGABRT, ""}, WayOut{"User1", SIGUSR1, ""},
+                                         WayOut{"User2", SIGUSR2, ""}, WayOut{"Alarm", SIGALRM, ""},
+                                         WayOut{"VirtualAlarm", SIGVTALRM, ""}, WayOut{"Profiling", SIGPROF, ""},
+                                         WayOut{"CpuLimit", SIGXCPU, ""}, WayOut{"FileSizeLimit", SIGXFSZ, ""},
+                                         WayOut{"SegmentationFault", SIGSEGV, ""}, WayOut{"BusError", SIGBUS, ""},
+                                         WayOut{"ArithmeticError", SIGFPE, ""}, WayOut{"IllegalInstruction", SIGILL, ""},
+                                         WayOut{"Trap", SIGTRAP, ""}, WayOut{"BadSystemCall", SIGSYS, ""}),
                          [](const testing::TestParamInfo<WayOut>& info) { return info.param.name; });
 
 TEST(ConsoleTerminal, TheLastFrameIsShownBeforeTheSessionEnds) {
@@ -286,6 +305,43 @@ TEST(ConsoleTerminal, CtrlZStopsAndComesBackWithTheScreenRepainted) {
   EXPECT_TRUE(ExitedWith(s.WaitExit(), 0));
   EXPECT_TRUE(GivenBack(s.TermiosNow()));
 }
+
+// A stop that cannot be caught (SIGSTOP) leaves the screen to whoever shows
+// something meanwhile: on SIGCONT the program paints it all again.
+TEST(ConsoleTerminal, AContinueAfterAStopRepaintsTheScreen) {
+  Session s(Probe({Title, "stream still here", "key 13", "print"}));
+  ASSERT_TRUE(s.WaitForText(0, "still here"));
+  ASSERT_TRUE(s.WaitUntil([&] { return ReadsKeys(s.TermiosNow()); }, "key mode"));
+  s.Settle();
+  const std::size_t before = s.Output().size();
+  s.Signal(SIGSTOP);
+  s.Signal(SIGCONT);
+  ASSERT_TRUE(s.WaitUntil([&] { return s.Output().find("\x1b[2J", before) != std::string::npos; }, "a repaint"));
+  ASSERT_TRUE(s.WaitForText(0, "still here"));
+  EXPECT_TRUE(ReadsKeys(s.TermiosNow()));
+  s.Send("\r");
+  EXPECT_TRUE(ExitedWith(s.WaitExit(), 0));
+  EXPECT_TRUE(GivenBack(s.TermiosNow()));
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// The terminal is given back before the sanitizer's own crash handler
+// reports, so its report lands on the main screen for the user to read.
+TEST(ConsoleTerminal, ASanitizerCrashReportFollowsTheTerminalGivenBack) {
+  Session s(Probe({Title, "stream busy", "key 13"}));
+  ASSERT_TRUE(s.WaitUntil([&] { return ReadsKeys(s.TermiosNow()); }, "key mode"));
+  s.Signal(SIGSEGV);
+  const auto status = s.WaitExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_FALSE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  EXPECT_FALSE(s.AlternateScreen());
+  EXPECT_TRUE(GivenBack(s.TermiosNow()));
+  const std::string& out = s.Output();
+  const std::size_t report = out.find("AddressSanitizer");
+  ASSERT_NE(report, std::string::npos);
+  EXPECT_LT(out.rfind("\x1b[?1049l", report), report);
+}
+#endif
 
 // Standard input at its end: a key read ends the run with exit code 1 and a
 // report on stderr, promptly and without spinning.

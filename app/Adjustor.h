@@ -25,8 +25,12 @@ extern bool ModifiedFlag;
 // a key.
 extern wConsole::KeySet MenuKeys;
 
+// The exit code of a run on a terminal that cannot show the screens.
+inline constexpr int ExitNoUsableTerminal = 2;
+
 // The whole run: start-up, the main menu, the end. Returns the exit code of
-// an orderly end (0); errors that nothing catches leave as exceptions.
+// an orderly end (0), or ExitNoUsableTerminal; errors that nothing catches
+// leave as exceptions.
 int RunAdjustor();
 
 // The seven framed banner lines with the title and the version text.

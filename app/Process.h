@@ -12,4 +12,9 @@ bool ClaimSingleInstance();
 // The full path of the running executable. Throws when it cannot be found.
 std::string OwnExecutablePath();
 
+// False, after one line on standard error saying why, when standard output
+// is a terminal that cannot show the full-screen menus (TERM=dumb). Output
+// that is no terminal gets plain text, which needs nothing of a terminal.
+bool TerminalCanShowScreens();
+
 }  // namespace Adjustor

@@ -65,4 +65,7 @@ std::string OwnExecutablePath() {
   }
 }
 
+// A Windows console shows every screen.
+bool TerminalCanShowScreens() { return true; }
+
 }  // namespace Adjustor

@@ -35,6 +35,7 @@ void ShowFailure(std::string_view message) {
 }  // namespace
 
 int RunAdjustor() {
+  if (!TerminalCanShowScreens()) return ExitNoUsableTerminal;
   if (!ClaimSingleInstance()) return 0;
   wConsole::SetTitle(ConsoleTitle);
   ShowBanner();

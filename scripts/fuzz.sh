@@ -28,6 +28,10 @@ cmake --build "$build" -j "$jobs"
 # The sanitizers stop at the first report; libFuzzer keeps the input.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# Reports with function names and lines (llvm-14 has the symbolizer).
+if [ -z "${ASAN_SYMBOLIZER_PATH:-}" ] && [ -x /usr/lib/llvm-14/bin/llvm-symbolizer ]; then
+  export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
+fi
 
 run_target() {
   local target=$1

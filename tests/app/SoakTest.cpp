@@ -131,12 +131,13 @@ class Stream {
   }
 
   // A new terminal size (rows, columns), never the current one, from tiny to
-  // large.
+  // large. At least two columns: the emulator the tests use (libvterm)
+  // crashes when a wide character is written into a single column.
   std::pair<int, int> Size(std::pair<int, int> current) {
     static const std::array<std::pair<int, int>, 9> sizes = {
-        {{1, 1}, {2, 3}, {5, 10}, {10, 40}, {24, 80}, {25, 80}, {40, 132}, {60, 200}, {100, 300}}};
+        {{1, 2}, {2, 3}, {5, 10}, {10, 40}, {24, 80}, {25, 80}, {40, 132}, {60, 200}, {100, 300}}};
     std::pair<int, int> next;
-    do next = Pick(2) == 0 ? OneOf(sizes) : std::make_pair(1 + Pick(120), 1 + Pick(300));
+    do next = Pick(2) == 0 ? OneOf(sizes) : std::make_pair(1 + Pick(120), 2 + Pick(299));
     while (next == current);
     return next;
   }
@@ -265,6 +266,8 @@ TEST_F(Soak, RandomKeysSequencesLinesPastesAndResizes) {
   const std::uint64_t seed = SeedFromEnvironment();
   const int seconds = SecondsFromEnvironment();
   SCOPED_TRACE("ADJUSTOR_SOAK_SEED=" + std::to_string(seed));
+  // Also now, for a failure that ends the test process itself.
+  std::cout << "soak: ADJUSTOR_SOAK_SEED=" << seed << ", " << seconds << " s" << std::endl;
   const std::string reports = Root + "/sanitizer-report";
   SendSanitizerReportsTo(reports);
   xData::InitDefaults();

@@ -1,10 +1,16 @@
 // The console backend on a real pseudo-terminal, driven through the probe:
 // what a user sees, the keys the program gets, and the terminal given back
 // on every way out.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <cstdlib>
 #include <fstream>
@@ -342,6 +348,65 @@ TEST(ConsoleTerminal, ASanitizerCrashReportFollowsTheTerminalGivenBack) {
   EXPECT_LT(out.rfind("\x1b[?1049l", report), report);
 }
 #endif
+
+// A terminal that reports the largest size there is (65535 x 65535) gets a
+// grid of what a screen can show: the program starts, works in it and ends
+// in order, with a few megabytes. (The emulator of the other tests cannot be
+// that large, so this one reads the raw output of a pseudo-terminal.)
+TEST(ConsoleTerminal, AnAbsurdTerminalSizeIsServedWithinBounds) {
+  const std::string log = TempPath("log");
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  winsize huge{};
+  huge.ws_row = 65535;
+  huge.ws_col = 65535;
+  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &huge), 0);
+  const std::string slave = ptsname(master);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setsid();
+    const int fd = open(slave.c_str(), O_RDWR);
+    if (fd < 0) _exit(127);
+    dup2(fd, 0);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    setenv("TERM", "xterm-256color", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    execl(CONSOLE_PROBE, CONSOLE_PROBE, ("log " + log).c_str(), Title.c_str(), "stream hello", "goto 1023 511",
+          "where", "key", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string output;
+  bool keySent = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (!keySent && output.find("hello") != std::string::npos) {
+      ASSERT_EQ(write(master, "x", 1), 1);
+      keySent = true;
+    }
+    pollfd in{master, POLLIN, 0};
+    if (poll(&in, 1, 100) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;  // the probe has ended and closed the terminal
+    output.append(buffer, static_cast<std::size_t>(n));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  close(master);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::string results = ReadFile(log);
+  EXPECT_NE(results.find("title=1"), std::string::npos) << results;
+  EXPECT_NE(results.find("where=1023,511"), std::string::npos) << results;
+  EXPECT_NE(results.find("key=88"), std::string::npos) << results;
+  EXPECT_NE(output.find("\x1b[?1049l"), std::string::npos);
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  EXPECT_LT(usage.ru_maxrss, 256 * 1024) << "KiB at the peak";
+}
 
 // Standard input at its end: a key read ends the run with exit code 1 and a
 // report on stderr, promptly and without spinning.

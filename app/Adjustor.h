@@ -29,8 +29,9 @@ extern wConsole::KeySet MenuKeys;
 // The whole run: start-up, the main menu, the end. gameArgument, from the
 // command line, names the game directory or Main.exe and takes the place of
 // the search. Returns the exit code: ExitOrderly for the confirmed exit and a
-// second copy, ExitFailure after a failure screen (CommandLine.h); errors
-// that nothing catches leave as exceptions.
+// second copy, ExitFailure after a failure screen or on a terminal that
+// cannot show the screens (CommandLine.h); errors that nothing catches leave
+// as exceptions.
 int RunAdjustor(const std::optional<std::string>& gameArgument = std::nullopt);
 
 // The seven framed banner lines with the title and the version text.

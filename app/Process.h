@@ -19,4 +19,9 @@ std::string OwnExecutablePath();
 // is waited for.
 void KeepErrorReportVisible();
 
+// False, after one line on standard error saying why, when standard output
+// is a terminal that cannot show the full-screen menus (TERM=dumb). Output
+// that is no terminal gets plain text, which needs nothing of a terminal.
+bool TerminalCanShowScreens();
+
 }  // namespace Adjustor

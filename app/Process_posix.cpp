@@ -18,9 +18,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -158,6 +160,17 @@ bool ClaimSingleInstance() {
   }
   LockDescriptor = fd;
   return true;
+}
+
+bool TerminalCanShowScreens() {
+  if (isatty(STDOUT_FILENO) != 1) return true;
+  // An unset TERM is taken for an ANSI terminal, as most terminals are.
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || std::string_view(term) != "dumb") return true;
+  std::cerr << "Tervaskolmirand Adjustor needs a terminal that can show full-screen text, which TERM=dumb "
+               "cannot; run it in another terminal, or set TERM to this terminal's type."
+            << std::endl;
+  return false;
 }
 
 std::string OwnExecutablePath() {

@@ -105,4 +105,7 @@ void KeepErrorReportVisible() {
   }
 }
 
+// A Windows console shows every screen.
+bool TerminalCanShowScreens() { return true; }
+
 }  // namespace Adjustor

@@ -36,6 +36,7 @@ void ShowFailure(std::string_view message) {
 }  // namespace
 
 int RunAdjustor(const std::optional<std::string>& gameArgument) {
+  if (!TerminalCanShowScreens()) return ExitFailure;
   if (!ClaimSingleInstance()) return ExitOrderly;
   wConsole::SetTitle(ConsoleTitle);
   ShowBanner();

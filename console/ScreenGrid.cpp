@@ -7,7 +7,7 @@
 namespace wConsole::detail {
 
 ScreenGrid::ScreenGrid(int width, int height)
-    : width_(std::max(width, 2)), height_(std::max(height, 1)),
+    : width_(std::clamp(width, 2, MaxGridWidth)), height_(std::clamp(height, 1, MaxGridHeight)),
       cells_(static_cast<std::size_t>(width_) * height_) {}
 
 void ScreenGrid::Stream(std::string_view bytes) {
@@ -122,8 +122,8 @@ bool ScreenGrid::GotoXY(int x, int y) {
 
 void ScreenGrid::Resize(int width, int height) {
   FinishStream();
-  width = std::max(width, 2);
-  height = std::max(height, 1);
+  width = std::clamp(width, 2, MaxGridWidth);
+  height = std::clamp(height, 1, MaxGridHeight);
   std::vector<Cell> cells(static_cast<std::size_t>(width) * height);
   for (int y = 0; y < std::min(height, height_); ++y) {
     for (int x = 0; x < std::min(width, width_); ++x) cells[static_cast<std::size_t>(y) * width + x] = At(x, y);

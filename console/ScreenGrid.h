@@ -13,6 +13,12 @@ namespace wConsole::detail {
 // The console's standing text attribute: what stream text is written in.
 constexpr std::uint16_t DefaultAttribute = 7;
 
+// The largest grid: more than any real screen shows, so a terminal that
+// reports an absurd size (65535 x 65535) costs a few megabytes, not tens of
+// gigabytes. On a terminal larger than this the grid fills its top-left part.
+constexpr int MaxGridWidth = 1024;
+constexpr int MaxGridHeight = 512;
+
 struct Cell {
   std::uint8_t Byte = ' ';
   std::uint16_t Attribute = DefaultAttribute;

@@ -44,11 +44,13 @@ bool LooksSame(const Cell& wanted, const Cell& shown) {
 }
 
 // Width of the glyph starting at each cell: 2 for the lead byte of a
-// double-byte character, 0 for its trail byte, 1 otherwise.
-void GlyphWidths(const Cell* row, int width, std::vector<std::uint8_t>& widths) {
+// double-byte character, 0 for its trail byte, 1 otherwise. In the copy of
+// what the terminal shows, a cell of unknown content starts no character; in
+// the grid every attribute is a real one, UnknownAttribute's value included.
+void GlyphWidths(const Cell* row, int width, bool shownCopy, std::vector<std::uint8_t>& widths) {
   widths.assign(static_cast<std::size_t>(width), 1);
   for (int x = 0; x + 1 < width; ++x) {
-    if (row[x].Attribute != UnknownAttribute && IsGbkLead(row[x].Byte) && IsGbkTrail(row[x + 1].Byte)) {
+    if ((!shownCopy || row[x].Attribute != UnknownAttribute) && IsGbkLead(row[x].Byte) && IsGbkTrail(row[x + 1].Byte)) {
       widths[x] = 2;
       widths[x + 1] = 0;
       ++x;
@@ -132,8 +134,8 @@ void ScreenRenderer::RenderRow(std::string& out, const ScreenGrid& grid, int y) 
   // a double-byte character is always sent whole, and one on the terminal is
   // never half overwritten.
   std::vector<std::uint8_t> wantWidths, shownWidths;
-  GlyphWidths(want, w, wantWidths);
-  GlyphWidths(shown, w, shownWidths);
+  GlyphWidths(want, w, false, wantWidths);
+  GlyphWidths(shown, w, true, shownWidths);
   std::vector<std::pair<int, int>> runs;
   for (int x = 0; x < w;) {
     if (LooksSame(want[x], shown[x])) {

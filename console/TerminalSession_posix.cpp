@@ -37,7 +37,19 @@ volatile sig_atomic_t enterLength = 0;
 char leaveBytes[256];
 volatile sig_atomic_t leaveLength = 0;
 
-const int fatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
+// Every signal whose default action ends the process, apart from SIGPIPE
+// (ignored: a failed write is reported instead) and SIGKILL (cannot be
+// caught).
+const int fatalSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGABRT, SIGUSR1, SIGUSR2,
+                            SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSEGV, SIGBUS,
+                            SIGFPE,  SIGILL,  SIGTRAP, SIGSYS};
+// What each fatal signal did before the handler was installed: the default
+// action, or the handler of a crash reporter (a sanitizer's, say), which
+// gets the signal once the terminal has been given back.
+struct sigaction previousActions[NSIG];
+// A crash from a stack overflow still finds a stack to give the terminal
+// back on.
+alignas(16) char alternateStack[64 * 1024];
 
 void WriteAllRaw(const char* bytes, size_t length) {
   while (length > 0) {
@@ -66,15 +78,38 @@ void RestoreFromSignal() {
   if (currentMode != 0) tcsetattr(STDIN_FILENO, TCSANOW, &modes[0]);
 }
 
-// SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT: give the terminal back, then die
-// of the signal as if no handler had been there (SA_RESETHAND has put the
-// default action back, SA_NODEFER lets the signal through at once).
-void OnFatalSignal(int signal) {
+// A fault of the instruction itself (a bad address, a division by zero, an
+// illegal instruction), which happens again when the handler returns.
+bool RepeatsOnReturn(int signal, const siginfo_t* info) {
+  return info != nullptr && info->si_code > 0 &&
+         (signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL);
+}
+
+// A fatal signal: give the terminal back, then let the signal take its course
+// as if no handler had been there. The action from before is put back (the
+// default, or a crash reporter's handler) and gets the signal: a fault of the
+// instruction by returning to it (so the crash and its address stay the real
+// ones), anything else by raising the signal again, which SA_NODEFER lets
+// through at once.
+void OnFatalSignal(int signal, siginfo_t* info, void*) {
   const int savedErrno = errno;
   RestoreFromSignal();
   sessionActive = 0;
   currentMode = 0;
-  raise(signal);
+  sigaction(signal, &previousActions[signal], nullptr);
+  if (!RepeatsOnReturn(signal, info)) raise(signal);
+  errno = savedErrno;
+}
+
+// SIGCONT after a stop that was not Ctrl+Z (SIGSTOP, which cannot be caught):
+// whatever was shown meanwhile (the shell's notice) is painted over, and the
+// input mode is set again in case the shell changed it.
+void OnContinue(int) {
+  const int savedErrno = errno;
+  const int mode = currentMode;
+  if (mode != 0) tcsetattr(STDIN_FILENO, TCSANOW, &modes[mode]);
+  repaintNoted = 1;
+  Wake();
   errno = savedErrno;
 }
 
@@ -133,12 +168,38 @@ void InstallStopHandler() {
   sigaction(SIGTSTP, &action, nullptr);
 }
 
+// Installs the fatal-signal handler for signal, keeping the action it
+// replaces; a signal ignored at start stays ignored.
+void InstallFatal(int signal) {
+  struct sigaction old {};
+  if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+  previousActions[signal] = old;
+  struct sigaction action {};
+  action.sa_sigaction = OnFatalSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
+  sigaction(signal, &action, nullptr);
+}
+
+// An alternate stack for the handlers, unless one is set up already (a
+// sanitizer's, which serves as well).
+void EnsureAlternateStack() {
+  stack_t current {};
+  if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0) return;
+  stack_t stack {};
+  stack.ss_sp = alternateStack;
+  stack.ss_size = sizeof alternateStack;
+  sigaltstack(&stack, nullptr);
+}
+
 // The handlers are needed once the terminal has been changed.
 void EnsureHandlers() {
   if (handlersInstalled) return;
   handlersInstalled = true;
-  for (int signal : fatalSignals) InstallIfDefault(signal, OnFatalSignal, SA_RESETHAND | SA_NODEFER);
+  EnsureAlternateStack();
+  for (int signal : fatalSignals) InstallFatal(signal);
   InstallIfDefault(SIGTSTP, OnStop, SA_RESTART);
+  InstallIfDefault(SIGCONT, OnContinue, SA_RESTART);
 }
 
 // Copies bytes into a handler's buffer with the signals that read it held off.

@@ -36,3 +36,6 @@ adjustor_install_missing() {
 ADJUSTOR_BUILD_PACKAGES=(g++ cmake make pkg-config)
 # What the tests need on top.
 ADJUSTOR_TEST_PACKAGES=(libgtest-dev libgmock-dev googletest libvterm-dev libbenchmark-dev strace)
+# What the fuzz targets need on top of building (clang's libFuzzer and
+# sanitizer runtimes, the symbolizer for their reports, libvterm).
+ADJUSTOR_FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev llvm-14 libvterm-dev pkg-config)

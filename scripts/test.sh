@@ -27,6 +27,9 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DADJUSTOR_SANITIZE=ON
 
+echo "== fuzz targets, briefly"
+bash scripts/fuzz.sh 20
+
 echo "== Windows build (mingw-w64) under Wine"
 bash scripts/test-windows.sh build-windows
 

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -245,6 +246,50 @@ TEST_F(AdjustorSession, OutputToAClosedPipeEndsTheRunWithOne) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
   EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+// A terminal that cannot show the screens (TERM=dumb) gets one plain line on
+// standard error and exit code 2, never an escape sequence.
+TEST_F(AdjustorSession, ADumbTerminalGetsOneLineAndExitCodeTwo) {
+  MakeGameFile();
+  TestTerminal::Options options = RunOptions();
+  options.Environment.emplace_back("TERM", "dumb");
+  TestTerminal::Session screen(options);
+  const auto status = screen.WaitExit();
+  ASSERT_TRUE(status.has_value());
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 2);
+  const std::string& out = screen.Output();
+  EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
+  EXPECT_NE(out.find("TERM=dumb"), std::string::npos) << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+}
+
+// With standard output redirected the terminal's type does not matter: the
+// run goes on as usual and writes plain text.
+TEST_F(AdjustorSession, ADumbTerminalDoesNotMatterWhenOutputIsRedirected) {
+  MakeGameFile();
+  const std::string outputFile = Root + "/output.txt";
+  TestTerminal::Options options = RunOptions();
+  options.Environment.emplace_back("TERM", "dumb");
+  options.StandardOutput = outputFile;
+  TestTerminal::Session screen(options);
+  std::string content;
+  const auto fileHolds = [&](const std::string& text) {
+    std::ifstream in(outputFile, std::ios::binary);
+    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return content.find(text) != std::string::npos;
+  };
+  // The coloured pieces (the exit question among them) are direct screen
+  // operations, which redirected output does not get; the menu's plain text
+  // shows the run got that far.
+  ASSERT_TRUE(screen.WaitUntil([&] { return fileHolds("[9]."); }, "the main menu in the output file")) << content;
+  screen.Send("0y");
+  const auto status = screen.WaitExit();
+  ASSERT_TRUE(status.has_value());
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  EXPECT_EQ(screen.Output().find('\x1b'), std::string::npos) << screen.Output();
 }
 
 }  // namespace

@@ -1,11 +1,18 @@
 // The console backend on a real pseudo-terminal, driven through the probe:
 // what a user sees, the keys the program gets, and the terminal given back
 // on every way out.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -207,9 +214,20 @@ void PrintTo(const WayOut& way, std::ostream* out) { *out << way.name; }
 
 class GivesTheTerminalBack : public testing::TestWithParam<WayOut> {};
 
+// In a sanitizer build the sanitizer's crash handlers stand aside, so that
+// the program's own path is what is tested here (a sanitizer's report of a
+// crash is tested on its own below).
+std::string SanitizerCrashHandlersOff() {
+  const char* given = std::getenv("ASAN_OPTIONS");
+  return (given != nullptr && *given != 0 ? std::string(given) + ":" : std::string()) +
+         "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
+}
+
 TEST_P(GivesTheTerminalBack, OnEveryWayOut) {
   const WayOut& way = GetParam();
-  Session s(Probe({Title, "stream busy", "key 13"}));
+  Options options = Probe({Title, "stream busy", "key 13"});
+  options.Environment.emplace_back("ASAN_OPTIONS", SanitizerCrashHandlersOff());
+  Session s(options);
   ASSERT_TRUE(s.WaitForText(0, "busy"));
   ASSERT_TRUE(s.WaitUntil([&] { return ReadsKeys(s.TermiosNow()); }, "key mode"));
   ASSERT_TRUE(s.AlternateScreen());
@@ -239,7 +257,14 @@ TEST_P(GivesTheTerminalBack, OnEveryWayOut) {
 INSTANTIATE_TEST_SUITE_P(Console, GivesTheTerminalBack,
                          testing::Values(WayOut{"NormalEnd", 0, "\r"}, WayOut{"CtrlC", SIGINT, "\x03"},
                                          WayOut{"Interrupt", SIGINT, ""}, WayOut{"Terminate", SIGTERM, ""},
-                                         WayOut{"HangUpSignal", SIGHUP, ""}),
+                                         WayOut{"HangUpSignal", SIGHUP, ""}, WayOut{"Quit", SIGQUIT, ""},
+                                         WayOut{"Abort", SIGABRT, ""}, WayOut{"User1", SIGUSR1, ""},
+                                         WayOut{"User2", SIGUSR2, ""}, WayOut{"Alarm", SIGALRM, ""},
+                                         WayOut{"VirtualAlarm", SIGVTALRM, ""}, WayOut{"Profiling", SIGPROF, ""},
+                                         WayOut{"CpuLimit", SIGXCPU, ""}, WayOut{"FileSizeLimit", SIGXFSZ, ""},
+                                         WayOut{"SegmentationFault", SIGSEGV, ""}, WayOut{"BusError", SIGBUS, ""},
+                                         WayOut{"ArithmeticError", SIGFPE, ""}, WayOut{"IllegalInstruction", SIGILL, ""},
+                                         WayOut{"Trap", SIGTRAP, ""}, WayOut{"BadSystemCall", SIGSYS, ""}),
                          [](const testing::TestParamInfo<WayOut>& info) { return info.param.name; });
 
 TEST(ConsoleTerminal, TheLastFrameIsShownBeforeTheSessionEnds) {
@@ -289,6 +314,102 @@ TEST(ConsoleTerminal, CtrlZStopsAndComesBackWithTheScreenRepainted) {
   s.Send("\r");
   EXPECT_TRUE(ExitedWith(s.WaitExit(), 0));
   EXPECT_TRUE(GivenBack(s.TermiosNow()));
+}
+
+// A stop that cannot be caught (SIGSTOP) leaves the screen to whoever shows
+// something meanwhile: on SIGCONT the program paints it all again.
+TEST(ConsoleTerminal, AContinueAfterAStopRepaintsTheScreen) {
+  Session s(Probe({Title, "stream still here", "key 13", "print"}));
+  ASSERT_TRUE(s.WaitForText(0, "still here"));
+  ASSERT_TRUE(s.WaitUntil([&] { return ReadsKeys(s.TermiosNow()); }, "key mode"));
+  s.Settle();
+  const std::size_t before = s.Output().size();
+  s.Signal(SIGSTOP);
+  s.Signal(SIGCONT);
+  ASSERT_TRUE(s.WaitUntil([&] { return s.Output().find("\x1b[2J", before) != std::string::npos; }, "a repaint"));
+  ASSERT_TRUE(s.WaitForText(0, "still here"));
+  EXPECT_TRUE(ReadsKeys(s.TermiosNow()));
+  s.Send("\r");
+  EXPECT_TRUE(ExitedWith(s.WaitExit(), 0));
+  EXPECT_TRUE(GivenBack(s.TermiosNow()));
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// The terminal is given back before the sanitizer's own crash handler
+// reports, so its report lands on the main screen for the user to read.
+TEST(ConsoleTerminal, ASanitizerCrashReportFollowsTheTerminalGivenBack) {
+  Session s(Probe({Title, "stream busy", "key 13"}));
+  ASSERT_TRUE(s.WaitUntil([&] { return ReadsKeys(s.TermiosNow()); }, "key mode"));
+  s.Signal(SIGSEGV);
+  const auto status = s.WaitExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_FALSE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  EXPECT_FALSE(s.AlternateScreen());
+  EXPECT_TRUE(GivenBack(s.TermiosNow()));
+  const std::string& out = s.Output();
+  const std::size_t report = out.find("AddressSanitizer");
+  ASSERT_NE(report, std::string::npos);
+  EXPECT_LT(out.rfind("\x1b[?1049l", report), report);
+}
+#endif
+
+// A terminal that reports the largest size there is (65535 x 65535) gets a
+// grid of what a screen can show: the program starts, works in it and ends
+// in order, with a few megabytes. (The emulator of the other tests cannot be
+// that large, so this one reads the raw output of a pseudo-terminal.)
+TEST(ConsoleTerminal, AnAbsurdTerminalSizeIsServedWithinBounds) {
+  const std::string log = TempPath("log");
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  winsize huge{};
+  huge.ws_row = 65535;
+  huge.ws_col = 65535;
+  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &huge), 0);
+  const std::string slave = ptsname(master);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setsid();
+    const int fd = open(slave.c_str(), O_RDWR);
+    if (fd < 0) _exit(127);
+    dup2(fd, 0);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    setenv("TERM", "xterm-256color", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    execl(CONSOLE_PROBE, CONSOLE_PROBE, ("log " + log).c_str(), Title.c_str(), "stream hello", "goto 1023 511",
+          "where", "key", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string output;
+  bool keySent = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (!keySent && output.find("hello") != std::string::npos) {
+      ASSERT_EQ(write(master, "x", 1), 1);
+      keySent = true;
+    }
+    pollfd in{master, POLLIN, 0};
+    if (poll(&in, 1, 100) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;  // the probe has ended and closed the terminal
+    output.append(buffer, static_cast<std::size_t>(n));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  close(master);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::string results = ReadFile(log);
+  EXPECT_NE(results.find("title=1"), std::string::npos) << results;
+  EXPECT_NE(results.find("where=1023,511"), std::string::npos) << results;
+  EXPECT_NE(results.find("key=88"), std::string::npos) << results;
+  EXPECT_NE(output.find("\x1b[?1049l"), std::string::npos);
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  EXPECT_LT(usage.ru_maxrss, 256 * 1024) << "KiB at the peak";
 }
 
 // Standard input at its end: a key read ends the run with exit code 1 and a

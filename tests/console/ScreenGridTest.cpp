@@ -168,4 +168,20 @@ TEST(ScreenGrid, ResizeKeepsTheTopLeftAndTheCursorInside) {
   EXPECT_EQ(Cursor(g), std::make_pair(3, 1));
 }
 
+// A terminal may report any size up to 65535 x 65535: the grid stays within
+// what a screen can show, and its cells and cursor stay usable.
+TEST(ScreenGrid, AnAbsurdSizeIsClampedAtStartAndOnResize) {
+  ScreenGrid g(65535, 65535);
+  EXPECT_EQ(g.Width(), MaxGridWidth);
+  EXPECT_EQ(g.Height(), MaxGridHeight);
+  g.Resize(80, 25);
+  g.Stream("kept");
+  g.Resize(65535, 65535);
+  EXPECT_EQ(g.Width(), MaxGridWidth);
+  EXPECT_EQ(g.Height(), MaxGridHeight);
+  EXPECT_EQ(Row(g, 0).substr(0, 4), "kept");
+  EXPECT_TRUE(g.GotoXY(MaxGridWidth - 1, MaxGridHeight - 1));
+  EXPECT_FALSE(g.GotoXY(MaxGridWidth, 0));
+}
+
 }  // namespace

@@ -242,3 +242,11 @@ TEST(ScreenRendererRandom, TerminalAlwaysShowsTheGrid) {
 }
 
 }  // namespace
+
+// Every 16-bit attribute is a console attribute, all bits set included: a
+// double-byte character in it is still drawn as one character.
+TEST_F(ScreenRendererTest, DoubleByteCharacterInEveryAttributeBitShowsWhole) {
+  grid.PutText("\xD6\xD0", 0xFFFF);
+  Frame();
+  EXPECT_EQ(term.Row(0).substr(0, 3), "\xE4\xB8\xAD");
+}

@@ -108,11 +108,11 @@ TestTerminal::Session& AdjustorSession::Start(const std::string& workingDirector
   return *Session_;
 }
 
-TestTerminal::Session& AdjustorSession::StartAtMainMenu(const GameFileMaker::GameFileLayout& layout) {
+testing::AssertionResult AdjustorSession::StartAtMainMenu(const GameFileMaker::GameFileLayout& layout) {
   if (!GameFileMade_) MakeGameFile(layout);
+  if (HasFatalFailure()) return testing::AssertionFailure() << "no game file to start on";
   Start();
-  WaitMainMenu();
-  return Screen();
+  return WaitMainMenu();
 }
 
 void AdjustorSession::TypeLine(const std::string& line) {
@@ -121,34 +121,37 @@ void AdjustorSession::TypeLine(const std::string& line) {
   Screen().Send(line + "\r");
 }
 
-void AdjustorSession::SendAndWait(const std::string& keys, int row, const std::string& text) {
+testing::AssertionResult AdjustorSession::SendAndWait(const std::string& keys, int row, const std::string& text) {
   Screen().Send(keys);
-  Screen().WaitForText(row, text);
+  return Screen().WaitForText(row, text);
 }
 
-int AdjustorSession::ExitQuestionColour() {
-  SendAndWait("0", 22, U8(u8"(Y=是，N=否)"));
+testing::AssertionResult AdjustorSession::ExitQuestionIn(int colour) {
+  RETURN_IF_FAILED(SendAndWait("0", 22, U8(u8"(Y=是，N=否)")));
   const int column = Screen().ColumnOf(22, U8(u8"确认"));
-  const int colour = Screen().Foreground(column, 22);
+  const int shown = Screen().Foreground(column, 22);
   Screen().Send(Esc);
-  WaitMainMenu();
-  return colour;
+  RETURN_IF_FAILED(WaitMainMenu());
+  if (shown == colour) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "the exit question was asked in colour " << shown << ", not " << colour;
 }
 
-void AdjustorSession::ExitProgram() {
-  SendAndWait("0", 22, U8(u8"(Y=是，N=否)"));
+testing::AssertionResult AdjustorSession::ExitProgram() {
+  RETURN_IF_FAILED(SendAndWait("0", 22, U8(u8"(Y=是，N=否)")));
   Screen().Send("y");
   const auto status = Screen().WaitExit();
-  ASSERT_TRUE(status.has_value());
-  ASSERT_TRUE(WIFEXITED(*status));
-  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  if (!status.has_value()) return testing::AssertionFailure() << "the program did not end";
+  if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
+    return testing::AssertionFailure() << "the program did not end with exit code 0 (wait status " << *status << ")";
+  }
+  return testing::AssertionSuccess();
 }
 
-void AdjustorSession::SaveExpecting(const std::string& message) {
-  SendAndWait("s", 22, U8(u8"确认保存修改到文件吗？(Y=是，N=否)"));
-  SendAndWait("y", 22, message);
+testing::AssertionResult AdjustorSession::SaveExpecting(const std::string& message) {
+  RETURN_IF_FAILED(SendAndWait("s", 22, U8(u8"确认保存修改到文件吗？(Y=是，N=否)")));
+  RETURN_IF_FAILED(SendAndWait("y", 22, message));
   Screen().Send(Enter);
-  WaitMainMenu();
+  return WaitMainMenu();
 }
 
 void AdjustorSession::ExpectRows(int first, const std::vector<std::string>& rows) {

@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 using Startup = AdjustorSession;
 
 TEST_F(Startup, ShowsTheBannerAndTheMainMenuWithTheDefaults) {
-  auto& screen = StartAtMainMenu();
+  ASSERT_TRUE(StartAtMainMenu());
+  auto& screen = Screen();
   const std::string stars(79, '*');
   const std::string hollow = "**" + std::string(75, ' ') + "**";
   ExpectRows(0, {stars, hollow,
@@ -64,22 +65,23 @@ TEST_F(Startup, ShowsTheBannerAndTheMainMenuWithTheDefaults) {
 }
 
 TEST_F(Startup, TheExitQuestionEndsTheRunOnYAndGivesTheTerminalBack) {
-  auto& screen = StartAtMainMenu();
+  ASSERT_TRUE(StartAtMainMenu());
+  auto& screen = Screen();
   for (const std::string key : {"0", Backspace, Esc}) {
-    SendAndWait(key, 22, U8(u8"                         确认要退出程序吗？(Y=是，N=否)"));
+    ASSERT_TRUE(SendAndWait(key, 22, U8(u8"                         确认要退出程序吗？(Y=是，N=否)")));
     EXPECT_EQ(screen.ColumnOf(20, "[0]"), 33);
     EXPECT_EQ(screen.Foreground(33, 20), Yellow);
     EXPECT_EQ(screen.Foreground(25, 22), Yellow);
     screen.Send(key == "0" ? "n" : Esc);
-    WaitMainMenu();
+    ASSERT_TRUE(WaitMainMenu());
   }
-  ExitProgram();
+  ASSERT_TRUE(ExitProgram());
   EXPECT_FALSE(screen.AlternateScreen());
   EXPECT_TRUE(screen.CursorVisible());
 }
 
 TEST_F(Startup, ASecondCopyEndsAtOnceAndWritesNothing) {
-  StartAtMainMenu();
+  ASSERT_TRUE(StartAtMainMenu());
   TestTerminal::Session second(RunOptions());
   const auto status = second.WaitExit();
   ASSERT_TRUE(status.has_value());
@@ -87,8 +89,8 @@ TEST_F(Startup, ASecondCopyEndsAtOnceAndWritesNothing) {
   EXPECT_EQ(WEXITSTATUS(*status), 0);
   EXPECT_EQ(second.Output(), "");
   // The first copy goes on undisturbed.
-  EXPECT_EQ(ExitQuestionColour(), Yellow);
-  ExitProgram();
+  EXPECT_TRUE(ExitQuestionIn(Yellow));
+  ASSERT_TRUE(ExitProgram());
 }
 
 // Where Main.exe lies, relative to the program. A decoy (a Main.exe of the
@@ -122,7 +124,7 @@ TEST_P(Locating, FindsMainExe) {
     std::ofstream(Program + ".ini", std::ios::binary) << line << "\r\nignored second line\r\n";
   }
   Start();
-  WaitMainMenu();
+  ASSERT_TRUE(WaitMainMenu());
   ExpectRows(8, DefaultMainMenu());
 }
 
@@ -152,7 +154,7 @@ TEST_P(FailureScreen, ShowsItsMessageAndEndsWithZeroOnEnterEscOrSpace) {
   const Failure& failure = GetParam();
   if (failure.MakeFile) MakeGameFile(failure.Layout);
   auto& screen = Start();
-  screen.WaitForScreenText(U8(u8"请按回车键退出..."));
+  ASSERT_TRUE(screen.WaitForScreenText(U8(u8"请按回车键退出...")));
   const std::string rule(79, '-');
   EXPECT_EQ(screen.RowText(7), rule);
   // The message is wider than the screen and wraps onto the next row.
@@ -197,7 +199,7 @@ TEST_F(AdjustorSession, ADirectoryNamedMainExeCountsAsNoFile) {
   fs::create_directory(GameFile);
   fs::create_directory(Root + "/Main.exe");
   auto& screen = Start();
-  screen.WaitForScreenText(U8(u8"请按回车键退出..."));
+  ASSERT_TRUE(screen.WaitForScreenText(U8(u8"请按回车键退出...")));
   EXPECT_EQ(screen.RowText(8) + screen.RowText(9), U8(NoFile));
   screen.Send("\r");
   EXPECT_TRUE(screen.WaitExit().has_value());

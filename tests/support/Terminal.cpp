@@ -340,17 +340,20 @@ void Session::Send(std::string_view bytes) {
   }
 }
 
-bool Session::WaitUntil(const std::function<bool()>& condition, std::string_view what,
-                        std::chrono::milliseconds timeout) {
+::testing::AssertionResult Session::WaitUntil(const std::function<bool()>& condition, std::string_view what,
+                                             std::chrono::milliseconds timeout,
+                                             const std::function<std::string()>& shown) {
   Impl& s = *impl_;
   const auto deadline = Clock::now() + timeout;
   for (;;) {
     s.ReadAvailable();
-    if (condition()) return true;
+    if (condition()) return ::testing::AssertionSuccess();
     int left = MillisecondsLeft(deadline);
     if (left == 0) {
-      ADD_FAILURE() << "timed out after " << timeout.count() << " ms waiting for " << what << "\n" << Dump();
-      return false;
+      ::testing::AssertionResult failure = ::testing::AssertionFailure();
+      failure << "timed out after " << timeout.count() << " ms waiting for " << what;
+      if (shown) failure << "; " << shown();
+      return failure << "\n" << Dump();
     }
     s.TryReap();
     // Conditions such as the terminal's settings change without any output:
@@ -359,13 +362,14 @@ bool Session::WaitUntil(const std::function<bool()>& condition, std::string_view
   }
 }
 
-bool Session::WaitForText(int row, std::string_view text, std::chrono::milliseconds timeout) {
+::testing::AssertionResult Session::WaitForText(int row, std::string_view text, std::chrono::milliseconds timeout) {
   std::ostringstream what;
   what << "\"" << text << "\" on row " << row;
-  return WaitUntil([&] { return RowText(row).find(text) != std::string::npos; }, what.str(), timeout);
+  return WaitUntil([&] { return RowText(row).find(text) != std::string::npos; }, what.str(), timeout,
+                   [&] { return "row " + std::to_string(row) + " showed \"" + RowText(row) + "\""; });
 }
 
-bool Session::WaitForScreenText(std::string_view text, std::chrono::milliseconds timeout) {
+::testing::AssertionResult Session::WaitForScreenText(std::string_view text, std::chrono::milliseconds timeout) {
   std::ostringstream what;
   what << "\"" << text << "\" on the screen";
   return WaitUntil(
@@ -380,10 +384,13 @@ bool Session::WaitForScreenText(std::string_view text, std::chrono::milliseconds
       what.str(), timeout);
 }
 
-bool Session::WaitForCursor(int column, int row, std::chrono::milliseconds timeout) {
+::testing::AssertionResult Session::WaitForCursor(int column, int row, std::chrono::milliseconds timeout) {
   std::ostringstream what;
   what << "the cursor at column " << column << ", row " << row;
-  return WaitUntil([&] { return Cursor() == std::make_pair(column, row); }, what.str(), timeout);
+  return WaitUntil([&] { return Cursor() == std::make_pair(column, row); }, what.str(), timeout, [&] {
+    const auto [x, y] = Cursor();
+    return "the cursor stood at column " + std::to_string(x) + ", row " + std::to_string(y);
+  });
 }
 
 void Session::Settle(std::chrono::milliseconds quiet) {

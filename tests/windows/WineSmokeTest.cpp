@@ -115,21 +115,21 @@ TEST_F(WineSmoke, ASwitchAnsweredAndSavedThenTheExit) {
   ASSERT_TRUE(GameFileMaker::ReadWholeFile(game_, expected));
 
   TestTerminal::Session screen(Options());
-  ExpectBanner(screen);
-  WaitMainMenu(screen);
+  ASSERT_NO_FATAL_FAILURE(ExpectBanner(screen));
+  ASSERT_NO_FATAL_FAILURE(WaitMainMenu(screen));
   EXPECT_EQ(screen.Title(), Title);
   const std::string switchBefore = screen.RowText(10);
 
   // [1], answered Y: position 1 becomes 0 in memory and its line changes.
-  SendAndWait(screen, "1", 20, "[1]");
+  ASSERT_NO_FATAL_FAILURE(SendAndWait(screen, "1", 20, "[1]"));
   ASSERT_TRUE(screen.WaitForText(22, "(Y="));
   screen.Send("y");
-  WaitMainMenu(screen);
+  ASSERT_NO_FATAL_FAILURE(WaitMainMenu(screen));
   EXPECT_NE(screen.RowText(10), switchBefore);
   EXPECT_EQ(GameByte(1), 16) << "nothing is written before the save";
 
   // [S], answered Y: saved, the yellow success message waits for Enter.
-  SendAndWait(screen, "s", 20, "[S]");
+  ASSERT_NO_FATAL_FAILURE(SendAndWait(screen, "s", 20, "[S]"));
   ASSERT_TRUE(screen.WaitForText(22, "(Y="));
   screen.Send("y");
   ASSERT_TRUE(screen.WaitForText(22, "..."));
@@ -145,26 +145,26 @@ TEST_F(WineSmoke, ASwitchAnsweredAndSavedThenTheExit) {
   EXPECT_TRUE(saved == expected) << "exactly the one byte changed, the size kept";
 
   screen.Send("\r");
-  WaitMainMenu(screen);
-  SendAndWait(screen, "0", 20, "[0]");
+  ASSERT_NO_FATAL_FAILURE(WaitMainMenu(screen));
+  ASSERT_NO_FATAL_FAILURE(SendAndWait(screen, "0", 20, "[0]"));
   ASSERT_TRUE(screen.WaitForText(22, "(Y="));
   screen.Send("y");
-  ExpectExitCode(screen, 0);
+  ASSERT_NO_FATAL_FAILURE(ExpectExitCode(screen, 0));
 }
 
 TEST_F(WineSmoke, ASecondCopyEndsAtOnceWithoutWriting) {
   ASSERT_TRUE(GameFileMaker::WriteGameFile(game_));
   TestTerminal::Session first(Options());
-  WaitMainMenu(first);
+  ASSERT_NO_FATAL_FAILURE(WaitMainMenu(first));
 
   TestTerminal::Session second(Options());
-  ExpectExitCode(second, 0);
+  ASSERT_NO_FATAL_FAILURE(ExpectExitCode(second, 0));
   for (int row = 0; row < 25; ++row) EXPECT_EQ(second.RowText(row), "") << second.Dump();
 
-  SendAndWait(first, "0", 20, "[0]");
+  ASSERT_NO_FATAL_FAILURE(SendAndWait(first, "0", 20, "[0]"));
   ASSERT_TRUE(first.WaitForText(22, "(Y="));
   first.Send("y");
-  ExpectExitCode(first, 0);
+  ASSERT_NO_FATAL_FAILURE(ExpectExitCode(first, 0));
 }
 
 // Standard input that is no console: keys and typed lines come from the
@@ -176,7 +176,7 @@ TEST_F(WineSmoke, ScriptedInputFromAFile) {
   TestTerminal::Options options = Options();
   options.StandardInput = keys;
   TestTerminal::Session screen(options);
-  ExpectExitCode(screen, 0);
+  ASSERT_NO_FATAL_FAILURE(ExpectExitCode(screen, 0));
   EXPECT_EQ(GameByte(4), 50);
   EXPECT_EQ(screen.RowText(3).find(Version), 30u) << screen.Dump();
 }
@@ -188,21 +188,21 @@ TEST_F(WineSmoke, EndedInputEndsTheRunWithAnError) {
   TestTerminal::Options options = Options();
   options.StandardInputClosedPipe = true;
   TestTerminal::Session screen(options);
-  ExpectExitCode(screen, 1);
+  ASSERT_NO_FATAL_FAILURE(ExpectExitCode(screen, 1));
   EXPECT_EQ(screen.RowText(2).find("Parameter Adjustor for Tervaskolmirand"), 20u) << screen.Dump();
   EXPECT_TRUE(screen.WaitForScreenText("standard input has ended"));
 }
 
 TEST_F(WineSmoke, NoGameFileEndsOnAKeyAfterTheFailureScreen) {
   TestTerminal::Session screen(Options());
-  ExpectBanner(screen);
+  ASSERT_NO_FATAL_FAILURE(ExpectBanner(screen));
   // The framed message follows the banner at once, from row 7.
   ASSERT_TRUE(screen.WaitForText(7, std::string(79, '-')));
   ASSERT_TRUE(screen.WaitUntil([&screen] { return screen.RowText(screen.Cursor().second).find("...") != std::string::npos; },
                                "the prompt to press Enter"));
   screen.Send("x");
   screen.Send("\r");
-  ExpectExitCode(screen, 0);
+  ASSERT_NO_FATAL_FAILURE(ExpectExitCode(screen, 0));
 }
 
 }  // namespace

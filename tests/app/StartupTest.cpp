@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -205,9 +206,31 @@ TEST_F(AdjustorSession, ADirectoryNamedMainExeCountsAsNoFile) {
   EXPECT_TRUE(screen.WaitExit().has_value());
 }
 
-TEST_F(AdjustorSession, FailureScreenCForAnUnreadableTableIsNotProvokedHere) {
-  GTEST_SKIP() << "Screen C needs a Main.exe that passes the check and then cannot be read a moment later; "
-                  "on POSIX that cannot be arranged from outside the program without racing it.";
+// Main.exe passes the check and cannot be opened a moment later, when its
+// values are to be read: the preloaded library lets only the check's open
+// through.
+TEST_F(AdjustorSession, AGameFileThatCannotBeReadAfterTheCheckShowsTheReadFailure) {
+  MakeGameFile();
+  TestTerminal::Options options = RunOptions();
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  options.Environment.push_back({"LD_PRELOAD", REFUSE_LATER_OPENS});
+  options.Environment.push_back({"REFUSE_MAIN_EXE_OPENS_AFTER", "1"});
+  // A sanitized program would insist on its runtime coming before any
+  // preloaded library.
+  options.Environment.push_back(
+      {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0"});
+  TestTerminal::Session screen(options);
+  ASSERT_TRUE(screen.WaitForScreenText(U8(u8"请按回车键退出...")));
+  const std::string rule(79, '-');
+  EXPECT_EQ(screen.RowText(7), rule);
+  EXPECT_EQ(screen.RowText(8) + screen.RowText(9),
+            U8(u8"无法从当前目录中的Tervaskolmirand执行文件读取数据，请确认当前目录中的文件可读写！"));
+  EXPECT_EQ(screen.RowText(10), rule);
+  screen.Send(" ");
+  const auto status = screen.WaitExit();
+  ASSERT_TRUE(status.has_value());
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
 }
 
 TEST_F(AdjustorSession, AnIniThatCannotBeReadEndsTheRunWithOneAndAReport) {

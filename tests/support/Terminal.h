@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "TestText.h"
+
 namespace TestTerminal {
 
 using namespace std::chrono_literals;
@@ -47,7 +49,7 @@ struct Options {
 // (adjustor_target) get UTF-8 from Utf8(u8"...") or convert the program's own
 // GBK texts with Utf8FromGbk.
 std::string Utf8(std::u8string_view text);
-std::string Utf8FromGbk(std::string_view gbk);
+using TestText::Utf8FromGbk;
 
 // Foreground colour of a cell: -1 for the terminal's default colour,
 // otherwise the colour numbered as a console text attribute (8 dark grey,

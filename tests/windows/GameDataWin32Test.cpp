@@ -49,14 +49,14 @@ TEST_F(GameFileWin32, ReadOnlyAttributeRefusesWritingBeforeAnythingRuns) {
   EXPECT_TRUE(xData::FileIo::WithExistingFile(game_, Access::ReadOnly, [](Handle) { return true; }));
 
   // The whole save is refused and the file keeps every byte.
-  const std::vector<unsigned char> before = ReadBytes(game_);
+  const std::vector<unsigned char> before = ReadWholeFile(game_);
   xData::InitDefaults();
   xData::ParameterTable table = xData::DefaultTable;
   xData::At(table, 1).Value = 0;
   EXPECT_TRUE(xData::CheckGameFile(game_));
   EXPECT_FALSE(xData::SaveTable(game_, table));
   EXPECT_FALSE(xData::ApplyCorrection(game_));
-  EXPECT_EQ(ReadBytes(game_), before);
+  EXPECT_EQ(ReadWholeFile(game_), before);
 }
 
 // Others may keep the file open for reading and writing meanwhile; a program
@@ -77,7 +77,7 @@ TEST_F(GameFileWin32, OpensSharedWithOtherPrograms) {
 }
 
 TEST_F(GameFileWin32, ReadsAndWritesStayInsideTheFile) {
-  const std::vector<unsigned char> before = ReadBytes(game_);
+  const std::vector<unsigned char> before = ReadWholeFile(game_);
   EXPECT_TRUE(xData::FileIo::WithExistingFile(game_, Access::ReadWrite, [](Handle file) {
     std::uint64_t size = 0;
     EXPECT_TRUE(xData::FileIo::GetSize(file, size));
@@ -92,7 +92,7 @@ TEST_F(GameFileWin32, ReadsAndWritesStayInsideTheFile) {
     EXPECT_FALSE(xData::FileIo::WriteAt(file, size + 10, "a", 1));
     return true;
   }));
-  EXPECT_EQ(ReadBytes(game_), before);
+  EXPECT_EQ(ReadWholeFile(game_), before);
 }
 
 TEST_F(GameFileWin32, CloseFollowsAnExceptionFromTheWork) {
@@ -126,7 +126,7 @@ TEST_F(GameFileWin32, SaveWritesTheTableAndPutsTheTimesBack) {
   EXPECT_EQ(Ticks(after.Creation), EvenSecond(original.Creation));
   }
 
-  const std::vector<unsigned char> bytes = ReadBytes(game_);
+  const std::vector<unsigned char> bytes = ReadWholeFile(game_);
   ASSERT_EQ(bytes.size(), GameFileMaker::ReleaseSize);
   for (int position = 1; position <= xData::PatchPointCount; ++position) {
     EXPECT_EQ(bytes[xData::At(table, position).Offset], xData::At(table, position).Value) << position;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "GameFileMaker.h"
+#include "TempDir.h"
 #include "Terminal.h"
 
 namespace {
@@ -35,16 +36,10 @@ constexpr auto Start = 60s;
 class WineSmoke : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "adjustor-wine-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    root_ = dir_.Path();
     program_ = root_ + "/tervas-adjustor.exe";
     game_ = root_ + "/Main.exe";
     fs::copy_file(ADJUSTOR_WINDOWS_EXE, program_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
   }
 
   TestTerminal::Options Options() const {
@@ -102,6 +97,7 @@ class WineSmoke : public ::testing::Test {
     return offset < bytes.size() ? bytes[offset] : 0;
   }
 
+  TestSupport::TempDir dir_;
   std::string root_, program_, game_;
 };
 

@@ -4,8 +4,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
-#include <iconv.h>
-
 #include <termios.h>
 
 #include <filesystem>
@@ -36,21 +34,6 @@ std::vector<std::string> DefaultMainMenu() {
   };
 }
 
-std::string OfficerShown(int officer) {
-  std::string gbk = xData::OfficerText(static_cast<std::uint16_t>(officer));
-  iconv_t converter = iconv_open("UTF-8", "GBK");
-  std::string utf8(gbk.size() * 2, '\0');
-  char* in = gbk.data();
-  char* out = utf8.data();
-  std::size_t inLeft = gbk.size();
-  std::size_t outLeft = utf8.size();
-  const std::size_t result = iconv(converter, &in, &inLeft, &out, &outLeft);
-  iconv_close(converter);
-  EXPECT_NE(result, static_cast<std::size_t>(-1)) << "officer " << officer;
-  utf8.resize(utf8.size() - outLeft);
-  return utf8;
-}
-
 int Columns(const std::string& utf8) {
   int columns = 0;
   for (std::size_t i = 0; i < utf8.size();) {
@@ -63,9 +46,7 @@ int Columns(const std::string& utf8) {
 }
 
 void AdjustorSession::SetUp() {
-  std::string pattern = (fs::temp_directory_path() / "adjustor-e2e-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  Root = pattern;
+  Root = Dir_.Path();
   GameDirectory = Root + "/game";
   RuntimeDirectory = Root + "/run";
   fs::create_directory(GameDirectory);
@@ -77,9 +58,8 @@ void AdjustorSession::SetUp() {
 }
 
 void AdjustorSession::TearDown() {
+  // The program ends before its directory goes with the fixture.
   Session_.reset();
-  std::error_code ignored;
-  fs::remove_all(Root, ignored);
 }
 
 void AdjustorSession::MakeGameFile(const GameFileMaker::GameFileLayout& layout, std::string path) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "GameFileMaker.h"
+#include "TempDir.h"
 #include "Terminal.h"
 
 namespace AdjustorTest {
@@ -46,9 +47,6 @@ enum Shade { Plain = TestTerminal::DefaultColour, Grey = 8, Green = 10, Red = 12
 
 // The main menu with the release's defaults, rows 8 to 21.
 std::vector<std::string> DefaultMainMenu();
-
-// An officer as the war-power menu shows it (xData's value text, as UTF-8).
-std::string OfficerShown(int officer);
 
 // Display columns of UTF-8 text: a Chinese character takes two.
 int Columns(const std::string& utf8);
@@ -109,6 +107,7 @@ class AdjustorSession : public testing::Test {
   int PositionInFile(int position);
 
  private:
+  TestSupport::TempDir Dir_;
   std::unique_ptr<TestTerminal::Session> Session_;
   bool GameFileMade_ = false;
 };

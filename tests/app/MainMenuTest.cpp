@@ -321,7 +321,7 @@ TEST_F(MainMenu, DefaultsAreRestoredOnYesOnly) {
   screen.Send("8");
   ASSERT_TRUE(WaitWarPowerMenu());
   EXPECT_NE(screen.RowText(10).find("(16)"), std::string::npos);
-  EXPECT_EQ(screen.RowText(16), std::string(27, ' ') + "[7].Oskett" + OfficerShown(22));
+  EXPECT_EQ(screen.RowText(16), std::string(27, ' ') + U8(u8"[7].Oskett这些转移给(椋绔)"));
   EXPECT_NE(screen.RowText(18).find(U8(u8"(否)")), std::string::npos);
   screen.Send("0");
   ASSERT_TRUE(WaitMainMenu());

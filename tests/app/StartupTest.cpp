@@ -95,7 +95,7 @@ TEST_F(Startup, ASecondCopyEndsAtOnceAndWritesNothing) {
 }
 
 // Where Main.exe lies, relative to the program. A decoy (a Main.exe of the
-// wrong size) would show failure screen B if it were taken; an .ini directory
+// wrong size) would show the failure screen of an unknown file if it were taken; an .ini directory
 // would end the run if it were read.
 struct Placement {
   const char* Name;

@@ -40,12 +40,12 @@ TEST_F(WarPowerMenu, ShowsTheDefaults) {
                     std::string(33, ' ') + U8(u8"武 力 和 必 杀"),
                     std::string(22, ' ') + std::string(36, '='),
                     Label + U8(u8"[1].Vardoc隐藏几点武力(16)"),
-                    Label + "[2].Vardoc" + OfficerShown(2),
+                    Label + U8(u8"[2].Vardoc这些转移给(晗椤)"),
                     Label + U8(u8"[3].Misrel隐藏几点武力(07)"),
-                    Label + "[4].Misrel" + OfficerShown(8),
+                    Label + U8(u8"[4].Misrel这些转移给(绡枘)"),
                     Label + U8(u8"[5].Oskett几岁起加武力(60)"),
                     Label + U8(u8"[6].每隔几岁加一个点(05)"),
-                    Label + "[7].Oskett" + OfficerShown(22),
+                    Label + U8(u8"[7].Oskett这些转移给(椋绔)"),
                     Label + U8(u8"[8].必杀不可破的武将(02)"),
                     Label + U8(u8"[9].是否之前的都不可破(否)"),
                     Label + U8(u8"[0].返回到主菜单"),
@@ -72,8 +72,7 @@ struct NumberEntry {
   const char8_t* Prompt;
   const char* Line;
   int Row;
-  const char8_t* Shown;        // the row's value text afterwards...
-  int Officer;                 // ...or, when not -1, this officer's text
+  const char8_t* Shown;        // the row's value text afterwards
   std::map<int, int> Stored;   // position -> byte in the file after saving
 };
 
@@ -88,8 +87,7 @@ TEST_P(NumberCommands, StoreTheTypedValue) {
   EXPECT_EQ(screen.Foreground(27, 22), Yellow);
   TypeLine(entry.Line);
   ASSERT_TRUE(WaitWarPowerMenu());
-  const std::string shown = entry.Officer >= 0 ? OfficerShown(entry.Officer) : U8(entry.Shown);
-  EXPECT_NE(screen.RowText(entry.Row).find(shown), std::string::npos) << screen.Dump();
+  EXPECT_NE(screen.RowText(entry.Row).find(U8(entry.Shown)), std::string::npos) << screen.Dump();
   EXPECT_EQ(screen.RowText(22), "");
   ASSERT_NO_FATAL_FAILURE(SaveFromMainMenu());
   for (const auto& [position, value] : entry.Stored) EXPECT_EQ(PositionInFile(position), value) << position;
@@ -98,23 +96,23 @@ TEST_P(NumberCommands, StoreTheTypedValue) {
 INSTANTIATE_TEST_SUITE_P(
     Commands, NumberCommands,
     testing::Values(
-        NumberEntry{"VardocPoints", "1", u8"                           Vardoc隐藏几点武力(1-99)：", "5", 10, u8"(05)", -1, {{12, 5}}},
+        NumberEntry{"VardocPoints", "1", u8"                           Vardoc隐藏几点武力(1-99)：", "5", 10, u8"(05)", {{12, 5}}},
         NumberEntry{"VardocReceiver", "2", u8"                           Vardoc这些转移给谁(0-254)：", "0", 11,
-                    u8"", 0, {{13, 0}, {15, 6}}},
-        NumberEntry{"MisrelPoints", "3", u8"                           Misrel隐藏几点武力(1-99)：", "99", 12, u8"(99)", -1, {{14, 99}}},
+                    u8"这些转移给(缃鸬)", {{13, 0}, {15, 6}}},
+        NumberEntry{"MisrelPoints", "3", u8"                           Misrel隐藏几点武力(1-99)：", "99", 12, u8"(99)", {{14, 99}}},
         NumberEntry{"MisrelReceiver", "4", u8"                           Misrel这些转移给谁(3-255)：", "200", 13,
-                    u8"", 200, {{13, 2}, {15, 198}}},
-        NumberEntry{"OskettAgeOne", "5", u8"                           Oskett几岁起加武力(1-99)：", "1", 14, u8"(01)", -1, {{16, 1}, {17, 255}}},
+                    u8"这些转移给(莪鹌)", {{13, 2}, {15, 198}}},
+        NumberEntry{"OskettAgeOne", "5", u8"                           Oskett几岁起加武力(1-99)：", "1", 14, u8"(01)", {{16, 1}, {17, 255}}},
         NumberEntry{"OskettAgeNinetyNine", "5", u8"                           Oskett几岁起加武力(1-99)：", "99", 14,
-                    u8"(99)", -1, {{16, 99}, {17, 157}}},
-        NumberEntry{"OskettSteps", "6", u8"                           Oskett每几岁加一点(1-10)：", "10", 15, u8"(10)", -1, {{18, 10}}},
+                    u8"(99)", {{16, 99}, {17, 157}}},
+        NumberEntry{"OskettSteps", "6", u8"                           Oskett每几岁加一点(1-10)：", "10", 15, u8"(10)", {{18, 10}}},
         NumberEntry{"OskettReceiverWithoutName", "7", u8"                           Oskett这些转移给谁(0-782)：",
-                    "600", 16, u8"这些转移给谁(600)", -1, {{19, 88}, {20, 2}}},
+                    "600", 16, u8"这些转移给谁(600)", {{19, 88}, {20, 2}}},
         NumberEntry{"OskettReceiver256", "7", u8"                           Oskett这些转移给谁(0-782)：", "256",
-                    16, u8"", 256, {{19, 0}, {20, 1}}},
+                    16, u8"这些转移给(绡硗)", {{19, 0}, {20, 1}}},
         NumberEntry{"SpecialKill782", "8", u8"                           必杀不可破的武将(0-782)：", "782", 17,
-                    u8"(782)", -1, {{21, 14}, {22, 3}}},
-        NumberEntry{"SpecialKill5", "8", u8"                           必杀不可破的武将(0-782)：", "5", 17, u8"(05)", -1, {{21, 5}, {22, 0}}}),
+                    u8"(782)", {{21, 14}, {22, 3}}},
+        NumberEntry{"SpecialKill5", "8", u8"                           必杀不可破的武将(0-782)：", "5", 17, u8"(05)", {{21, 5}, {22, 0}}}),
     [](const testing::TestParamInfo<NumberEntry>& info) { return std::string(info.param.Name); });
 
 struct Rejection {
@@ -155,7 +153,7 @@ TEST_F(WarPowerMenu, MisrelsRangeStartsAboveVardocsReceiver) {
   ASSERT_NO_FATAL_FAILURE(Open(layout));
   auto& screen = Screen();
   ASSERT_NO_FATAL_FAILURE(Type("4", U8(u8"                           Misrel这些转移给谁(255-255)："), "255"));
-  EXPECT_EQ(screen.RowText(13), Label + "[4].Misrel" + OfficerShown(255));
+  EXPECT_EQ(screen.RowText(13), Label + U8(u8"[4].Misrel这些转移给(昃硭)"));
   ASSERT_NO_FATAL_FAILURE(SaveFromMainMenu());
   EXPECT_EQ(PositionInFile(15), 1);
 }
@@ -172,7 +170,7 @@ TEST_F(WarPowerMenu, WithVardocsReceiverAt255MisrelsCommandAcceptsNothing) {
     screen.Send("\r");
     ASSERT_TRUE(WaitWarPowerMenu());
   }
-  EXPECT_EQ(screen.RowText(13), Label + "[4].Misrel" + OfficerShown(255));
+  EXPECT_EQ(screen.RowText(13), Label + U8(u8"[4].Misrel这些转移给(昃硭)"));
 }
 
 TEST_F(WarPowerMenu, AMisrelReceiverBeyond255ShowsAsAbnormalAndCannotBeSaved) {

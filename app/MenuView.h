@@ -55,9 +55,11 @@ enum class RowKind : std::uint8_t {
                // High is above 255); shows the officer's name
   Submenu,     // Open shows a nested menu or page; nothing is echoed
   Confirm,     // Y/N question; Y runs Action and shows its outcome, N shows OnNo
-  Command,     // Run holds a dialogue of its own; with neither, the key only leaves
+  Command,     // Run holds a dialogue of its own; without one the key only leaves (Leaves)
 };
 
+// One row of a menu's table. Designated initializers name what a row needs;
+// the fields that do not concern its kind keep their defaults.
 struct MenuRow {
   std::uint8_t Key = 0;                  // the key that selects the row; 0: none. A printable key is
                                          // echoed as "[Key]" beside the choice prompt

@@ -37,8 +37,8 @@ inline constexpr const char* Backspace = "\x7f";
 inline std::string KeypadDigit(int digit) { return std::string("\x1bO") + static_cast<char>('p' + digit); }
 
 // Returns from a function that returns an AssertionResult when a step fails.
-#define RETURN_IF_FAILED(step)                             \
-  do {                                                     \
+#define RETURN_IF_FAILED(step)                                               \
+  do {                                                                       \
     if (testing::AssertionResult result_ = (step); !result_) return result_; \
   } while (false)
 

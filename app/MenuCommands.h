@@ -1,15 +1,14 @@
-// The kinds of menu command, each with one implementation that the menus'
-// tables fill with their own texts and positions: switch, number, officer
-// number in two bytes, and confirmation before an action.
+// What a menu row shows and what its key does, by the row's kind: one
+// implementation of each kind of command, which the menus' tables fill with
+// their own texts, positions and ranges.
 #pragma once
 
-#include <cstdint>
 #include <functional>
-#include <span>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "MenuView.h"
-#include "Prompts.h"
 
 namespace Adjustor {
 
@@ -17,42 +16,38 @@ namespace Adjustor {
 int ValueAt(int position);
 void SetValue(int position, int value);
 
-// One byte of a switch and what Y and N write into it.
-struct SwitchByte {
-  int Position;
-  std::uint8_t Yes;
-  std::uint8_t No;
-};
+// The officer number held in two positions, low byte first.
+int WordAt(int lowPosition);
+
+// A number with at least two digits between parentheses: 5 shows as (05).
+std::string TwoDigits(int number);
 
 // The state of the switch whose first byte is at position, "(是)" or "(否)".
 MenuValue SwitchValue(int position);
 
-// Asks question; Y or N writes the switch's bytes and sets ModifiedFlag (also
-// when the bytes do not change), Esc changes nothing.
-void SwitchCommand(std::string_view tag, std::string_view question, std::span<const SwitchByte> bytes);
+// An officer's value text, "这些转移给..." with the name or number.
+MenuValue OfficerValue(int officer);
 
-// Asks for a number in low..high; a value is handed to store and sets
-// ModifiedFlag. An empty or rejected line changes nothing.
+// Echoes tag, asks for a number in low..high with prompt; a value is handed
+// to store and sets ModifiedFlag. An empty or rejected line changes nothing.
 void NumberCommand(std::string_view tag, std::string_view prompt, int low, int high,
                    const std::function<void(int)>& store);
 
-// A number in low..high stored as the byte at position.
-void ByteCommand(std::string_view tag, std::string_view prompt, int low, int high, int position);
+// The row's value part: its own Value, or what its kind shows; none for a
+// row that shows no value.
+std::optional<MenuValue> RowValue(const MenuRow& row);
 
-// An officer number 0 to 782 stored in two positions, low byte first.
-void OfficerNumberCommand(std::string_view tag, std::string_view prompt, int lowPosition);
-
-// The officer number held in two positions, low byte first.
-int WordAt(int lowPosition);
-
-// What an action reports on the answer row.
-struct Outcome {
-  std::string_view Message;
-  std::uint16_t Colour;
-};
-
-// Asks question; on Y blanks the answer row, runs action and shows its outcome
-// until Enter, Esc or Space. Returns the answer.
-Answer ConfirmCommand(std::string_view tag, std::string_view question, Outcome (*action)());
+// Runs the command of a selected row. Every command ends by returning to its
+// menu's loop, which draws the menu again and so shows the new values and
+// wipes the answer rows. Returns false when the answer to the row's question
+// was other than Y, true otherwise.
+//
+// - Switch: Y or N writes the bytes and sets ModifiedFlag (also when they do
+//   not change); Esc changes nothing.
+// - Percentage, Count, Officer: a typed number within the range is kept and
+//   sets ModifiedFlag; an empty or rejected line changes nothing.
+// - Confirm: Y blanks the answer row, runs Action and shows its outcome until
+//   Enter, Esc or Space; N shows OnNo the same way.
+bool RunRow(const MenuRow& row);
 
 }  // namespace Adjustor

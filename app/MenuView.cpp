@@ -1,11 +1,14 @@
-// Drawing menu pages. Stream text and direct colour writes share the cursor;
+// Drawing and running menu pages. Stream text and direct colour writes share the cursor;
 // every stream piece is flushed before a direct write so that the coloured
 // piece lands right behind it.
 #include "MenuView.h"
 
+#include <algorithm>
 #include <iostream>
+#include <optional>
 
 #include "Adjustor.h"
+#include "MenuCommands.h"
 #include "Prompts.h"
 
 namespace Adjustor {
@@ -33,16 +36,15 @@ void DrawMenu(const MenuPage& page) {
   wConsole::ClearFrom(0, 8);
   wConsole::WriteColor(page.Title, wConsole::Red, true);
   WriteLine(MenuSeparator);
-  for (const MenuEntry& entry : page.Entries) {
-    if (entry.Label.empty()) continue;
-    if (entry.LabelColour != StreamColour) {
-      wConsole::WriteColor(entry.Label, static_cast<std::uint16_t>(entry.LabelColour), true);
-    } else if (entry.Value != nullptr) {
-      std::cout << entry.Label << std::flush;
-      const MenuValue value = entry.Value();
-      WriteMenuValue(value.Text, value.Colour);
+  for (const MenuRow& row : page.Rows) {
+    if (row.Label.empty()) continue;
+    if (row.LabelColour != StreamColour) {
+      wConsole::WriteColor(row.Label, static_cast<std::uint16_t>(row.LabelColour), true);
+    } else if (const std::optional<MenuValue> value = RowValue(row)) {
+      std::cout << row.Label << std::flush;
+      WriteMenuValue(value->Text, value->Colour);
     } else {
-      WriteLine(entry.Label);
+      WriteLine(row.Label);
     }
   }
   wConsole::WriteColor(page.Prompt, wConsole::Yellow, false);
@@ -52,16 +54,39 @@ void DrawMenu(const MenuPage& page) {
   wConsole::GotoXY(ChoicePoint.X, ChoicePoint.Y);
 }
 
-void RunMenu(const MenuPage& page, const wConsole::KeySet& keys) {
+namespace {
+
+bool IsDigitKey(std::uint8_t key) { return key >= '0' && key <= '9'; }
+
+bool Selects(const MenuRow& row, std::uint8_t key) {
+  return key != 0 && (row.Key == key || row.OtherKeys[0] == key || row.OtherKeys[1] == key);
+}
+
+}  // namespace
+
+wConsole::KeySet MenuKeysOf(const MenuPage& page) {
+  wConsole::KeySet digits;
+  wConsole::KeySet others;
+  for (const MenuRow& row : page.Rows) {
+    for (const std::uint8_t key : {row.Key, row.OtherKeys[0], row.OtherKeys[1]}) {
+      if (key != 0) (IsDigitKey(key) ? digits : others).push_back(key);
+    }
+  }
+  std::sort(digits.begin(), digits.end());
+  digits.insert(digits.end(), others.begin(), others.end());
+  return digits;
+}
+
+void RunMenu(const MenuPage& page) {
+  const wConsole::KeySet keys = MenuKeysOf(page);
   for (;;) {
     DrawMenu(page);
     MenuKeys = keys;
     const std::uint8_t key = wConsole::ReadKeyFrom(MenuKeys, true);
-    for (const MenuEntry& entry : page.Entries) {
-      if (entry.Key == key && entry.Command != nullptr) {
-        if (!entry.Command()) return;
-        break;
-      }
+    for (const MenuRow& row : page.Rows) {
+      if (!Selects(row, key)) continue;
+      if (RunRow(row) && row.Leaves) return;
+      break;
     }
   }
 }

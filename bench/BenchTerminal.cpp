@@ -3,12 +3,16 @@
 #include <sys/wait.h>
 
 #include <fstream>
+#include <iostream>
 
 bool RunOnTerminal(const TestTerminal::Options& options, const std::vector<std::string>& keys,
                    const std::vector<Ready>& ready) {
   TestTerminal::Session session(options);
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    if (!session.WaitUntil([&] { return ready[i](session); }, "the program to be ready")) return false;
+    if (const auto ready_ = session.WaitUntil([&] { return ready[i](session); }, "the program to be ready"); !ready_) {
+      std::cerr << ready_.message() << "\n";
+      return false;
+    }
     session.Send(keys[i]);
   }
   const auto status = session.WaitExit();

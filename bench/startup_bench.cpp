@@ -31,6 +31,7 @@
 
 #include "BenchTerminal.h"
 #include "GameFileMaker.h"
+#include "TempDir.h"
 
 namespace {
 
@@ -47,13 +48,11 @@ bool ExitQuestionShown(TestTerminal::Session& s) { return s.RowText(22).find("(Y
 
 // A game directory with the program and Main.exe; removed at the end.
 struct GameFolder {
-  std::string Root, Program;
+  TestSupport::TempDir Dir;
+  std::string Root = Dir.Path(), Program;
   int RunsStarted = 0;
 
   GameFolder() {
-    std::string pattern = (fs::temp_directory_path() / "adjustor-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return;
-    Root = pattern;
     std::error_code error;
     fs::create_directory(Root + "/game", error);
     const std::string program = Root + "/game/tervas-adjustor";
@@ -62,11 +61,6 @@ struct GameFolder {
       Program = program;  // empty: the folder could not be made
     }
   }
-  ~GameFolder() {
-    std::error_code ignored;
-    if (!Root.empty()) fs::remove_all(Root, ignored);
-  }
-
   // The options of one run: its own runtime directory.
   TestTerminal::Options RunOptions() {
     const std::string runtime = Root + "/run" + std::to_string(++RunsStarted);

@@ -4,8 +4,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
-#include <iconv.h>
-
 #include <termios.h>
 
 #include <filesystem>
@@ -36,21 +34,6 @@ std::vector<std::string> DefaultMainMenu() {
   };
 }
 
-std::string OfficerShown(int officer) {
-  std::string gbk = xData::OfficerText(static_cast<std::uint16_t>(officer));
-  iconv_t converter = iconv_open("UTF-8", "GBK");
-  std::string utf8(gbk.size() * 2, '\0');
-  char* in = gbk.data();
-  char* out = utf8.data();
-  std::size_t inLeft = gbk.size();
-  std::size_t outLeft = utf8.size();
-  const std::size_t result = iconv(converter, &in, &inLeft, &out, &outLeft);
-  iconv_close(converter);
-  EXPECT_NE(result, static_cast<std::size_t>(-1)) << "officer " << officer;
-  utf8.resize(utf8.size() - outLeft);
-  return utf8;
-}
-
 int Columns(const std::string& utf8) {
   int columns = 0;
   for (std::size_t i = 0; i < utf8.size();) {
@@ -63,9 +46,7 @@ int Columns(const std::string& utf8) {
 }
 
 void AdjustorSession::SetUp() {
-  std::string pattern = (fs::temp_directory_path() / "adjustor-e2e-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  Root = pattern;
+  Root = Dir_.Path();
   GameDirectory = Root + "/game";
   RuntimeDirectory = Root + "/run";
   fs::create_directory(GameDirectory);
@@ -77,9 +58,8 @@ void AdjustorSession::SetUp() {
 }
 
 void AdjustorSession::TearDown() {
+  // The program ends before its directory goes with the fixture.
   Session_.reset();
-  std::error_code ignored;
-  fs::remove_all(Root, ignored);
 }
 
 void AdjustorSession::MakeGameFile(const GameFileMaker::GameFileLayout& layout, std::string path) {
@@ -112,11 +92,11 @@ TestTerminal::Session& AdjustorSession::Start(const TestTerminal::Options& optio
   return *Session_;
 }
 
-TestTerminal::Session& AdjustorSession::StartAtMainMenu(const GameFileMaker::GameFileLayout& layout) {
+testing::AssertionResult AdjustorSession::StartAtMainMenu(const GameFileMaker::GameFileLayout& layout) {
   if (!GameFileMade_) MakeGameFile(layout);
+  if (HasFatalFailure()) return testing::AssertionFailure() << "no game file to start on";
   Start();
-  WaitMainMenu();
-  return Screen();
+  return WaitMainMenu();
 }
 
 void AdjustorSession::TypeLine(const std::string& line) {
@@ -125,34 +105,37 @@ void AdjustorSession::TypeLine(const std::string& line) {
   Screen().Send(line + "\r");
 }
 
-void AdjustorSession::SendAndWait(const std::string& keys, int row, const std::string& text) {
+testing::AssertionResult AdjustorSession::SendAndWait(const std::string& keys, int row, const std::string& text) {
   Screen().Send(keys);
-  Screen().WaitForText(row, text);
+  return Screen().WaitForText(row, text);
 }
 
-int AdjustorSession::ExitQuestionColour() {
-  SendAndWait("0", 22, U8(u8"(Y=是，N=否)"));
+testing::AssertionResult AdjustorSession::ExitQuestionIn(int colour) {
+  RETURN_IF_FAILED(SendAndWait("0", 22, U8(u8"(Y=是，N=否)")));
   const int column = Screen().ColumnOf(22, U8(u8"确认"));
-  const int colour = Screen().Foreground(column, 22);
+  const int shown = Screen().Foreground(column, 22);
   Screen().Send(Esc);
-  WaitMainMenu();
-  return colour;
+  RETURN_IF_FAILED(WaitMainMenu());
+  if (shown == colour) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "the exit question was asked in colour " << shown << ", not " << colour;
 }
 
-void AdjustorSession::ExitProgram() {
-  SendAndWait("0", 22, U8(u8"(Y=是，N=否)"));
+testing::AssertionResult AdjustorSession::ExitProgram() {
+  RETURN_IF_FAILED(SendAndWait("0", 22, U8(u8"(Y=是，N=否)")));
   Screen().Send("y");
   const auto status = Screen().WaitExit();
-  ASSERT_TRUE(status.has_value());
-  ASSERT_TRUE(WIFEXITED(*status));
-  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  if (!status.has_value()) return testing::AssertionFailure() << "the program did not end";
+  if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
+    return testing::AssertionFailure() << "the program did not end with exit code 0 (wait status " << *status << ")";
+  }
+  return testing::AssertionSuccess();
 }
 
-void AdjustorSession::SaveExpecting(const std::string& message) {
-  SendAndWait("s", 22, U8(u8"确认保存修改到文件吗？(Y=是，N=否)"));
-  SendAndWait("y", 22, message);
+testing::AssertionResult AdjustorSession::SaveExpecting(const std::string& message) {
+  RETURN_IF_FAILED(SendAndWait("s", 22, U8(u8"确认保存修改到文件吗？(Y=是，N=否)")));
+  RETURN_IF_FAILED(SendAndWait("y", 22, message));
   Screen().Send(Enter);
-  WaitMainMenu();
+  return WaitMainMenu();
 }
 
 void AdjustorSession::ExpectRows(int first, const std::vector<std::string>& rows) {

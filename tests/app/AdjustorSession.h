@@ -2,6 +2,11 @@
 // a copy of the built program and a synthetic Main.exe, its own runtime
 // directory (so parallel tests never share the single-instance lock), and
 // runs the program on a pseudo-terminal of 80 x 25.
+//
+// Every step that waits for the program returns an AssertionResult, as the
+// terminal's waits do: assert on it, so that a test stops at the first screen
+// that did not come and says which one. Helpers of a test file that take
+// several steps assert inside and are called in ASSERT_NO_FATAL_FAILURE.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +18,7 @@
 #include <vector>
 
 #include "GameFileMaker.h"
+#include "TempDir.h"
 #include "Terminal.h"
 
 namespace AdjustorTest {
@@ -30,14 +36,17 @@ inline constexpr const char* Backspace = "\x7f";
 // A keypad digit in application keypad mode: SS3 p..y for 0..9.
 inline std::string KeypadDigit(int digit) { return std::string("\x1bO") + static_cast<char>('p' + digit); }
 
+// Returns from a function that returns an AssertionResult when a step fails.
+#define RETURN_IF_FAILED(step)                                               \
+  do {                                                                       \
+    if (testing::AssertionResult result_ = (step); !result_) return result_; \
+  } while (false)
+
 // Colours as the terminal shows them.
 enum Shade { Plain = TestTerminal::DefaultColour, Grey = 8, Green = 10, Red = 12, Yellow = 14, White = 15 };
 
 // The main menu with the release's defaults, rows 8 to 21.
 std::vector<std::string> DefaultMainMenu();
-
-// An officer as the war-power menu shows it (xData's value text, as UTF-8).
-std::string OfficerShown(int officer);
 
 // Display columns of UTF-8 text: a Chinese character takes two.
 int Columns(const std::string& utf8);
@@ -68,8 +77,8 @@ class AdjustorSession : public testing::Test {
   // Starts it as options say (arguments, streams, environment).
   TestTerminal::Session& Start(const TestTerminal::Options& options);
   // Starts it on a default Main.exe (unless one was made) and waits for the
-  // main menu.
-  TestTerminal::Session& StartAtMainMenu(const GameFileMaker::GameFileLayout& layout = {});
+  // main menu; Screen() is the session then.
+  [[nodiscard]] testing::AssertionResult StartAtMainMenu(const GameFileMaker::GameFileLayout& layout = {});
 
   TestTerminal::Session& Screen() { return *Session_; }
 
@@ -77,19 +86,19 @@ class AdjustorSession : public testing::Test {
   void TypeLine(const std::string& line);
 
   // Sends keys, then waits until text shows in row.
-  void SendAndWait(const std::string& keys, int row, const std::string& text);
+  [[nodiscard]] testing::AssertionResult SendAndWait(const std::string& keys, int row, const std::string& text);
   // Waits for a menu to be drawn and waiting for its key: its choice point.
-  void WaitMainMenu() { Screen().WaitForCursor(33, 20); }
-  void WaitWarPowerMenu() { Screen().WaitForCursor(35, 20); }
+  [[nodiscard]] testing::AssertionResult WaitMainMenu() { return Screen().WaitForCursor(33, 20); }
+  [[nodiscard]] testing::AssertionResult WaitWarPowerMenu() { return Screen().WaitForCursor(35, 20); }
 
-  // Asks the exit question, reads its colour and goes back with Esc: yellow
-  // while nothing is unsaved, red after edits.
-  int ExitQuestionColour();
-  // Confirms the exit and expects the run to end with 0.
-  void ExitProgram();
+  // Asks the exit question, compares the colour it is asked in and goes back
+  // with Esc: yellow while nothing is unsaved, red after edits.
+  [[nodiscard]] testing::AssertionResult ExitQuestionIn(int colour);
+  // Confirms the exit; succeeds when the run ends with 0.
+  [[nodiscard]] testing::AssertionResult ExitProgram();
 
   // The save command answered Y; waits for its message, then for the menu.
-  void SaveExpecting(const std::string& message);
+  [[nodiscard]] testing::AssertionResult SaveExpecting(const std::string& message);
 
   // Rows first..first+rows.size()-1 equal rows.
   void ExpectRows(int first, const std::vector<std::string>& rows);
@@ -100,6 +109,7 @@ class AdjustorSession : public testing::Test {
   int PositionInFile(int position);
 
  private:
+  TestSupport::TempDir Dir_;
   std::unique_ptr<TestTerminal::Session> Session_;
   bool GameFileMade_ = false;
 };

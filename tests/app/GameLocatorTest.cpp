@@ -1,7 +1,6 @@
 // Locating Main.exe for a program at a given path: beside it, in the
 // directory above, or through the first line of its .ini file.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "GameLocator.h"
+#include "TempDir.h"
 
 namespace {
 
@@ -17,22 +17,20 @@ namespace fs = std::filesystem;
 class GameLocator : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "locator-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    Root = pattern;
     fs::create_directories(Root + "/game/bin");
     Program = Root + "/game/bin/tervas-adjustor";
     Beside = Root + "/game/bin/Main.exe";
     Parent = Root + "/game/Main.exe";
     Ini = Root + "/game/bin/tervas-adjustor.ini";
   }
-  void TearDown() override { fs::remove_all(Root); }
 
   static void Write(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
   }
 
-  std::string Root, Program, Beside, Parent, Ini;
+  TestSupport::TempDir Dir;
+  const std::string Root = Dir.Path();
+  std::string Program, Beside, Parent, Ini;
 };
 
 TEST_F(GameLocator, TakesTheFileBesideTheProgramFirst) {

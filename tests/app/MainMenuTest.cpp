@@ -31,12 +31,12 @@ class Switches : public AdjustorSession, public testing::WithParamInterface<Swit
  protected:
   void Answer(const char* answer, const char8_t* shown) {
     const Switch& item = GetParam();
-    SendAndWait(item.Key, 22, U8(item.Question));
+    ASSERT_TRUE(SendAndWait(item.Key, 22, U8(item.Question)));
     EXPECT_EQ(Screen().RowText(20), std::string(25, ' ') + U8(u8"请选择：") + "[" + item.Key + "]");
     EXPECT_EQ(Screen().Foreground(33, 20), Yellow);
     EXPECT_EQ(Screen().Foreground(23, 22), Yellow);
     Screen().Send(answer);
-    WaitMainMenu();
+    ASSERT_TRUE(WaitMainMenu());
     EXPECT_NE(Screen().RowText(item.Row).find(U8(shown)), std::string::npos) << Screen().Dump();
     EXPECT_EQ(Screen().RowText(22), "");
   }
@@ -48,24 +48,24 @@ class Switches : public AdjustorSession, public testing::WithParamInterface<Swit
 };
 
 TEST_P(Switches, YesAndNoWriteTheirBytesAndEscChangesNothing) {
-  StartAtMainMenu();
-  Answer("y", u8"(是)");
-  EXPECT_EQ(ExitQuestionColour(), Red);
-  SaveExpecting(Saved);
+  ASSERT_TRUE(StartAtMainMenu());
+  ASSERT_NO_FATAL_FAILURE(Answer("y", u8"(是)"));
+  EXPECT_TRUE(ExitQuestionIn(Red));
+  ASSERT_TRUE(SaveExpecting(Saved));
   ExpectInFile(GetParam().Yes);
-  EXPECT_EQ(ExitQuestionColour(), Yellow);
+  EXPECT_TRUE(ExitQuestionIn(Yellow));
 
-  Answer("\x1b", u8"(是)");
-  EXPECT_EQ(ExitQuestionColour(), Yellow);
+  ASSERT_NO_FATAL_FAILURE(Answer("\x1b", u8"(是)"));
+  EXPECT_TRUE(ExitQuestionIn(Yellow));
 
-  Answer("n", u8"(否)");
-  EXPECT_EQ(ExitQuestionColour(), Red);
-  SaveExpecting(Saved);
+  ASSERT_NO_FATAL_FAILURE(Answer("n", u8"(否)"));
+  EXPECT_TRUE(ExitQuestionIn(Red));
+  ASSERT_TRUE(SaveExpecting(Saved));
   ExpectInFile(GetParam().No);
 
   // N on a switch that is already off still counts as an edit.
-  Answer("N", u8"(否)");
-  EXPECT_EQ(ExitQuestionColour(), Red);
+  ASSERT_NO_FATAL_FAILURE(Answer("N", u8"(否)"));
+  EXPECT_TRUE(ExitQuestionIn(Red));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -82,35 +82,36 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Switch>& info) { return std::string("Key") + info.param.Key; });
 
 TEST_F(MainMenu, ThePercentageTakesFiveToNinetyFiveAndRejectsTheRest) {
-  auto& screen = StartAtMainMenu();
+  ASSERT_TRUE(StartAtMainMenu());
+  auto& screen = Screen();
   const std::string prompt = U8(u8"                         战胜后学习阵型的几率(5-95)：");
   // Rejected lines: the red message, a wait, nothing changed.
   for (const std::string line : {"4", "96", "abc", "5.0", " ", "50 "}) {
-    SendAndWait("4", 22, prompt);
+    ASSERT_TRUE(SendAndWait("4", 22, prompt));
     EXPECT_EQ(screen.Foreground(25, 22), Yellow);
     TypeLine(line);
-    screen.WaitForText(22, Invalid);
+    ASSERT_TRUE(screen.WaitForText(22, Invalid));
     EXPECT_EQ(screen.RowText(23), "");
     EXPECT_EQ(screen.Foreground(25, 22), Red);
     screen.Send(Enter);
-    WaitMainMenu();
+    ASSERT_TRUE(WaitMainMenu());
     EXPECT_NE(screen.RowText(13).find("(20%)"), std::string::npos) << line;
   }
   // An empty line returns at once, without a message.
-  SendAndWait("4", 22, prompt);
+  ASSERT_TRUE(SendAndWait("4", 22, prompt));
   TypeLine("");
-  WaitMainMenu();
+  ASSERT_TRUE(WaitMainMenu());
   EXPECT_EQ(screen.RowText(22), "");
-  EXPECT_EQ(ExitQuestionColour(), Yellow);
+  EXPECT_TRUE(ExitQuestionIn(Yellow));
 
   for (const std::string line : {"5", "95", "$32"}) {
-    SendAndWait("4", 22, prompt);
+    ASSERT_TRUE(SendAndWait("4", 22, prompt));
     TypeLine(line);
-    WaitMainMenu();
+    ASSERT_TRUE(WaitMainMenu());
   }
   EXPECT_NE(screen.RowText(13).find("(50%)"), std::string::npos) << screen.Dump();
-  EXPECT_EQ(ExitQuestionColour(), Red);
-  SaveExpecting(Saved);
+  EXPECT_TRUE(ExitQuestionIn(Red));
+  ASSERT_TRUE(SaveExpecting(Saved));
   EXPECT_EQ(PositionInFile(4), 50);
 }
 
@@ -123,25 +124,26 @@ TEST_F(MainMenu, SaveWritesOnlyThePatchPointsAndRestoresTheTimes) {
   // Odd seconds with a fraction: restored, they fall back to the even second.
   const timespec times[2] = {At(1434100003, 300), At(1434000001, 700)};  // access, modification
   ASSERT_EQ(utimensat(AT_FDCWD, GameFile.c_str(), times, 0), 0);
-  auto& screen = StartAtMainMenu();
+  ASSERT_TRUE(StartAtMainMenu());
+  auto& screen = Screen();
 
-  SendAndWait("1", 22, U8(u8"(Y=是，N=否)"));
+  ASSERT_TRUE(SendAndWait("1", 22, U8(u8"(Y=是，N=否)")));
   screen.Send("y");
-  screen.WaitForText(10, U8(u8"(是)"));
-  SendAndWait("7", 22, U8(u8"(Y=是，N=否)"));
+  ASSERT_TRUE(screen.WaitForText(10, U8(u8"(是)")));
+  ASSERT_TRUE(SendAndWait("7", 22, U8(u8"(Y=是，N=否)")));
   screen.Send("Y");
-  screen.WaitForText(16, U8(u8"(是)"));
-  SendAndWait("4", 22, U8(u8"(5-95)："));
+  ASSERT_TRUE(screen.WaitForText(16, U8(u8"(是)")));
+  ASSERT_TRUE(SendAndWait("4", 22, U8(u8"(5-95)：")));
   TypeLine("0x4b");
-  screen.WaitForText(13, "(75%)");
-  WaitMainMenu();
+  ASSERT_TRUE(screen.WaitForText(13, "(75%)"));
+  ASSERT_TRUE(WaitMainMenu());
 
-  SendAndWait("s", 22, U8(u8"                       确认保存修改到文件吗？(Y=是，N=否)"));
+  ASSERT_TRUE(SendAndWait("s", 22, U8(u8"                       确认保存修改到文件吗？(Y=是，N=否)")));
   EXPECT_EQ(screen.ColumnOf(20, "[S]"), 33);
-  SendAndWait("y", 22, Saved);
+  ASSERT_TRUE(SendAndWait("y", 22, Saved));
   EXPECT_EQ(screen.Foreground(25, 22), Yellow);
   screen.Send(" ");
-  WaitMainMenu();
+  ASSERT_TRUE(WaitMainMenu());
 
   // The times first: reading the file would move its access time.
   struct stat status {};
@@ -161,24 +163,25 @@ TEST_F(MainMenu, SaveWritesOnlyThePatchPointsAndRestoresTheTimes) {
   }
   EXPECT_TRUE(after == before) << "bytes other than the edited patch points changed";
 
-  EXPECT_EQ(ExitQuestionColour(), Yellow);
+  EXPECT_TRUE(ExitQuestionIn(Yellow));
 }
 
 TEST_F(MainMenu, SaveAnsweredNoOrEscWritesNothing) {
   MakeGameFile();
   const auto before = GameBytes();
-  auto& screen = StartAtMainMenu();
-  SendAndWait("1", 22, U8(u8"(Y=是，N=否)"));
+  ASSERT_TRUE(StartAtMainMenu());
+  auto& screen = Screen();
+  ASSERT_TRUE(SendAndWait("1", 22, U8(u8"(Y=是，N=否)")));
   screen.Send("y");
-  screen.WaitForText(10, U8(u8"(是)"));
-  WaitMainMenu();
+  ASSERT_TRUE(screen.WaitForText(10, U8(u8"(是)")));
+  ASSERT_TRUE(WaitMainMenu());
   for (const char* answer : {"n", Esc}) {
-    SendAndWait("S", 22, U8(u8"确认保存修改到文件吗"));
+    ASSERT_TRUE(SendAndWait("S", 22, U8(u8"确认保存修改到文件吗")));
     screen.Send(answer);
-    WaitMainMenu();
+    ASSERT_TRUE(WaitMainMenu());
   }
   EXPECT_TRUE(GameBytes() == before);
-  EXPECT_EQ(ExitQuestionColour(), Red);
+  EXPECT_TRUE(ExitQuestionIn(Red));
 }
 
 struct Clash {
@@ -195,12 +198,13 @@ TEST_P(RefusedSave, LeavesTheFileUntouched) {
   const auto before = GameBytes();
   struct stat statusBefore {};
   ASSERT_EQ(stat(GameFile.c_str(), &statusBefore), 0);
-  auto& screen = StartAtMainMenu();
-  SendAndWait("s", 22, U8(u8"确认保存修改到文件吗"));
-  SendAndWait("y", 22, U8(u8"                         隐藏武力的武将冲突，无法保存..."));
+  ASSERT_TRUE(StartAtMainMenu());
+  auto& screen = Screen();
+  ASSERT_TRUE(SendAndWait("s", 22, U8(u8"确认保存修改到文件吗")));
+  ASSERT_TRUE(SendAndWait("y", 22, U8(u8"                         隐藏武力的武将冲突，无法保存...")));
   EXPECT_EQ(screen.Foreground(25, 22), Red);
   screen.Send(Enter);
-  WaitMainMenu();
+  ASSERT_TRUE(WaitMainMenu());
   EXPECT_TRUE(GameBytes() == before);
   struct stat statusAfter {};
   ASSERT_EQ(stat(GameFile.c_str(), &statusAfter), 0);
@@ -218,35 +222,37 @@ TEST_F(MainMenu, AFailedSaveOnAReadOnlyFileKeepsTheEditsUnsaved) {
   MakeGameFile();
   fs::permissions(GameFile, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const auto before = GameBytes();
-  auto& screen = StartAtMainMenu();
-  SendAndWait("2", 22, U8(u8"(Y=是，N=否)"));
+  ASSERT_TRUE(StartAtMainMenu());
+  auto& screen = Screen();
+  ASSERT_TRUE(SendAndWait("2", 22, U8(u8"(Y=是，N=否)")));
   screen.Send("y");
-  screen.WaitForText(11, U8(u8"(是)"));
-  WaitMainMenu();
-  SaveExpecting(U8(u8"                         保存到文件失败，按回车键返回..."));
+  ASSERT_TRUE(screen.WaitForText(11, U8(u8"(是)")));
+  ASSERT_TRUE(WaitMainMenu());
+  ASSERT_TRUE(SaveExpecting(U8(u8"                         保存到文件失败，按回车键返回...")));
   EXPECT_TRUE(GameBytes() == before);
-  EXPECT_EQ(ExitQuestionColour(), Red);
+  EXPECT_TRUE(ExitQuestionIn(Red));
   // The correction cannot write either.
-  SendAndWait("9", 22, U8(u8"修正会立即保存"));
-  SendAndWait("y", 22, U8(u8"                         存盘时出现异常，按回车键返回..."));
+  ASSERT_TRUE(SendAndWait("9", 22, U8(u8"修正会立即保存")));
+  ASSERT_TRUE(SendAndWait("y", 22, U8(u8"                         存盘时出现异常，按回车键返回...")));
   EXPECT_EQ(screen.Foreground(25, 22), Red);
   screen.Send(Enter);
-  WaitMainMenu();
+  ASSERT_TRUE(WaitMainMenu());
   EXPECT_TRUE(GameBytes() == before);
 }
 
 TEST_F(MainMenu, TheCorrectionTogglesItsThreeBytesAndKeepsTheRest) {
   MakeGameFile();
   const auto original = GameBytes();
-  auto& screen = StartAtMainMenu();
+  ASSERT_TRUE(StartAtMainMenu());
+  auto& screen = Screen();
   const std::string done = U8(u8"                         已完成相关修正，按回车键返回...");
 
   // N and Esc do nothing.
   for (const char* answer : {"n", Esc}) {
-    SendAndWait("9", 22, U8(u8"                       修正会立即保存，确认？(Y=是，N=否)"));
+    ASSERT_TRUE(SendAndWait("9", 22, U8(u8"                       修正会立即保存，确认？(Y=是，N=否)")));
     EXPECT_EQ(screen.ColumnOf(20, "[9]"), 33);
     screen.Send(answer);
-    WaitMainMenu();
+    ASSERT_TRUE(WaitMainMenu());
   }
   EXPECT_TRUE(GameBytes() == original);
 
@@ -254,11 +260,11 @@ TEST_F(MainMenu, TheCorrectionTogglesItsThreeBytesAndKeepsTheRest) {
   const std::vector<std::vector<int>> states = {{155, 124, 21}, {150, 136, 19}};
   std::vector<std::uint8_t> afterFirst;
   for (const auto& state : states) {
-    SendAndWait("9", 22, U8(u8"修正会立即保存"));
-    SendAndWait("y", 22, done);
+    ASSERT_TRUE(SendAndWait("9", 22, U8(u8"修正会立即保存")));
+    ASSERT_TRUE(SendAndWait("y", 22, done));
     EXPECT_EQ(screen.Foreground(25, 22), Yellow);
     screen.Send(Enter);
-    WaitMainMenu();
+    ASSERT_TRUE(WaitMainMenu());
     const auto bytes = GameBytes();
     ASSERT_EQ(bytes.size(), 825784u);
     EXPECT_EQ((std::vector<int>{bytes[toggle], bytes[toggle + 1], bytes[toggle + 2]}), state);
@@ -276,72 +282,74 @@ TEST_F(MainMenu, TheCorrectionTogglesItsThreeBytesAndKeepsTheRest) {
     }
   }
   // The correction is no edit of the table.
-  EXPECT_EQ(ExitQuestionColour(), Yellow);
+  EXPECT_TRUE(ExitQuestionIn(Yellow));
 }
 
 TEST_F(MainMenu, DefaultsAreRestoredOnYesOnly) {
   GameFileMaker::GameFileLayout layout;
   layout.Positions = {{1, 0}, {4, 50}, {6, 223}, {12, 30}, {19, 100}, {23, 126}};
-  auto& screen = StartAtMainMenu(layout);
+  ASSERT_TRUE(StartAtMainMenu(layout));
+  auto& screen = Screen();
   const std::string question = U8(u8"                       确认都恢复到默认值吗？(Y=是，N=否)");
   EXPECT_NE(screen.RowText(10).find(U8(u8"(是)")), std::string::npos);
   EXPECT_NE(screen.RowText(13).find("(50%)"), std::string::npos);
 
   // Esc: straight back, no message.
-  SendAndWait("d", 22, question);
+  ASSERT_TRUE(SendAndWait("d", 22, question));
   EXPECT_EQ(screen.ColumnOf(20, "[D]"), 33);
   screen.Send(Esc);
-  WaitMainMenu();
+  ASSERT_TRUE(WaitMainMenu());
   EXPECT_NE(screen.RowText(13).find("(50%)"), std::string::npos);
 
   // N: a red message first, nothing restored.
-  SendAndWait("D", 22, question);
-  SendAndWait("n", 22, U8(u8"                         已放弃恢复默认，按回车键返回..."));
+  ASSERT_TRUE(SendAndWait("D", 22, question));
+  ASSERT_TRUE(SendAndWait("n", 22, U8(u8"                         已放弃恢复默认，按回车键返回...")));
   EXPECT_EQ(screen.Foreground(25, 22), Red);
   screen.Send(Esc);
-  WaitMainMenu();
+  ASSERT_TRUE(WaitMainMenu());
   EXPECT_NE(screen.RowText(13).find("(50%)"), std::string::npos);
-  EXPECT_EQ(ExitQuestionColour(), Yellow);
+  EXPECT_TRUE(ExitQuestionIn(Yellow));
 
   // Y: every position back to its default, the war-power ones included.
-  SendAndWait("d", 22, question);
-  SendAndWait("y", 22, U8(u8"                         已恢复到默认值，按回车键返回..."));
+  ASSERT_TRUE(SendAndWait("d", 22, question));
+  ASSERT_TRUE(SendAndWait("y", 22, U8(u8"                         已恢复到默认值，按回车键返回...")));
   EXPECT_EQ(screen.Foreground(25, 22), Yellow);
   screen.Send(Enter);
-  WaitMainMenu();
+  ASSERT_TRUE(WaitMainMenu());
   ExpectRows(8, DefaultMainMenu());
-  EXPECT_EQ(ExitQuestionColour(), Red);
+  EXPECT_TRUE(ExitQuestionIn(Red));
   screen.Send("8");
-  WaitWarPowerMenu();
+  ASSERT_TRUE(WaitWarPowerMenu());
   EXPECT_NE(screen.RowText(10).find("(16)"), std::string::npos);
-  EXPECT_EQ(screen.RowText(16), std::string(27, ' ') + "[7].Oskett" + OfficerShown(22));
+  EXPECT_EQ(screen.RowText(16), std::string(27, ' ') + U8(u8"[7].Oskett这些转移给(椋绔)"));
   EXPECT_NE(screen.RowText(18).find(U8(u8"(否)")), std::string::npos);
   screen.Send("0");
-  WaitMainMenu();
-  SaveExpecting(Saved);
+  ASSERT_TRUE(WaitMainMenu());
+  ASSERT_TRUE(SaveExpecting(Saved));
   for (int position = 1; position <= 23; ++position) {
     EXPECT_EQ(PositionInFile(position), GameFileMaker::ReleasePatchPoints[position - 1].Value) << position;
   }
 }
 
 TEST_F(MainMenu, KeypadDigitsAndLowerCaseLettersSelect) {
-  auto& screen = StartAtMainMenu();
-  SendAndWait(KeypadDigit(1), 22, U8(u8"君主可任命自己为军师？"));
+  ASSERT_TRUE(StartAtMainMenu());
+  auto& screen = Screen();
+  ASSERT_TRUE(SendAndWait(KeypadDigit(1), 22, U8(u8"君主可任命自己为军师？")));
   screen.Send(Esc);
-  WaitMainMenu();
-  SendAndWait(KeypadDigit(4), 22, U8(u8"(5-95)："));
+  ASSERT_TRUE(WaitMainMenu());
+  ASSERT_TRUE(SendAndWait(KeypadDigit(4), 22, U8(u8"(5-95)：")));
   TypeLine("");
-  WaitMainMenu();
+  ASSERT_TRUE(WaitMainMenu());
   // Keys outside the menu's list are dropped; the next listed key counts.
-  SendAndWait("xq \r" + KeypadDigit(9), 22, U8(u8"修正会立即保存"));
+  ASSERT_TRUE(SendAndWait("xq \r" + KeypadDigit(9), 22, U8(u8"修正会立即保存")));
   screen.Send(Esc);
-  WaitMainMenu();
-  SendAndWait("h", 8, U8(u8"几 个 重 要 提 示"));
+  ASSERT_TRUE(WaitMainMenu());
+  ASSERT_TRUE(SendAndWait("h", 8, U8(u8"几 个 重 要 提 示")));
   screen.Send("0");
-  WaitMainMenu();
-  SendAndWait(KeypadDigit(8), 8, U8(u8"武 力 和 必 杀"));
+  ASSERT_TRUE(WaitMainMenu());
+  ASSERT_TRUE(SendAndWait(KeypadDigit(8), 8, U8(u8"武 力 和 必 杀")));
   screen.Send(Esc);
-  WaitMainMenu();
+  ASSERT_TRUE(WaitMainMenu());
   ExpectRows(8, DefaultMainMenu());
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -19,7 +20,8 @@ namespace fs = std::filesystem;
 using Startup = AdjustorSession;
 
 TEST_F(Startup, ShowsTheBannerAndTheMainMenuWithTheDefaults) {
-  auto& screen = StartAtMainMenu();
+  ASSERT_TRUE(StartAtMainMenu());
+  auto& screen = Screen();
   const std::string stars(79, '*');
   const std::string hollow = "**" + std::string(75, ' ') + "**";
   ExpectRows(0, {stars, hollow,
@@ -65,22 +67,23 @@ TEST_F(Startup, ShowsTheBannerAndTheMainMenuWithTheDefaults) {
 }
 
 TEST_F(Startup, TheExitQuestionEndsTheRunOnYAndGivesTheTerminalBack) {
-  auto& screen = StartAtMainMenu();
+  ASSERT_TRUE(StartAtMainMenu());
+  auto& screen = Screen();
   for (const std::string key : {"0", Backspace, Esc}) {
-    SendAndWait(key, 22, U8(u8"                         确认要退出程序吗？(Y=是，N=否)"));
+    ASSERT_TRUE(SendAndWait(key, 22, U8(u8"                         确认要退出程序吗？(Y=是，N=否)")));
     EXPECT_EQ(screen.ColumnOf(20, "[0]"), 33);
     EXPECT_EQ(screen.Foreground(33, 20), Yellow);
     EXPECT_EQ(screen.Foreground(25, 22), Yellow);
     screen.Send(key == "0" ? "n" : Esc);
-    WaitMainMenu();
+    ASSERT_TRUE(WaitMainMenu());
   }
-  ExitProgram();
+  ASSERT_TRUE(ExitProgram());
   EXPECT_FALSE(screen.AlternateScreen());
   EXPECT_TRUE(screen.CursorVisible());
 }
 
 TEST_F(Startup, ASecondCopyEndsAtOnceAndSaysWhyOnStandardErrorOnly) {
-  StartAtMainMenu();
+  ASSERT_TRUE(StartAtMainMenu());
   TestTerminal::Session second(RunOptions());
   const auto status = second.WaitExit();
   ASSERT_TRUE(status.has_value());
@@ -88,12 +91,12 @@ TEST_F(Startup, ASecondCopyEndsAtOnceAndSaysWhyOnStandardErrorOnly) {
   EXPECT_EQ(WEXITSTATUS(*status), 0);
   EXPECT_EQ(second.Output(), "another copy is already running\r\n");
   // The first copy goes on undisturbed.
-  EXPECT_EQ(ExitQuestionColour(), Yellow);
-  ExitProgram();
+  EXPECT_TRUE(ExitQuestionIn(Yellow));
+  ASSERT_TRUE(ExitProgram());
 }
 
 // Where Main.exe lies, relative to the program. A decoy (a Main.exe of the
-// wrong size) would show failure screen B if it were taken; an .ini directory
+// wrong size) would show the failure screen of an unknown file if it were taken; an .ini directory
 // would end the run if it were read.
 struct Placement {
   const char* Name;
@@ -123,7 +126,7 @@ TEST_P(Locating, FindsMainExe) {
     std::ofstream(Program + ".ini", std::ios::binary) << line << "\r\nignored second line\r\n";
   }
   Start();
-  WaitMainMenu();
+  ASSERT_TRUE(WaitMainMenu());
   ExpectRows(8, DefaultMainMenu());
 }
 
@@ -153,7 +156,7 @@ TEST_P(FailureScreen, ShowsItsMessageAndEndsWithTwoOnEnterEscOrSpace) {
   const Failure& failure = GetParam();
   if (failure.MakeFile) MakeGameFile(failure.Layout);
   auto& screen = Start();
-  screen.WaitForScreenText(U8(u8"请按回车键退出..."));
+  ASSERT_TRUE(screen.WaitForScreenText(U8(u8"请按回车键退出...")));
   const std::string rule(79, '-');
   EXPECT_EQ(screen.RowText(7), rule);
   // The message is wider than the screen and wraps onto the next row.
@@ -198,15 +201,37 @@ TEST_F(AdjustorSession, ADirectoryNamedMainExeCountsAsNoFile) {
   fs::create_directory(GameFile);
   fs::create_directory(Root + "/Main.exe");
   auto& screen = Start();
-  screen.WaitForScreenText(U8(u8"请按回车键退出..."));
+  ASSERT_TRUE(screen.WaitForScreenText(U8(u8"请按回车键退出...")));
   EXPECT_EQ(screen.RowText(8) + screen.RowText(9), U8(NoFile));
   screen.Send("\r");
   EXPECT_TRUE(screen.WaitExit().has_value());
 }
 
-TEST_F(AdjustorSession, FailureScreenCForAnUnreadableTableIsNotProvokedHere) {
-  GTEST_SKIP() << "Screen C needs a Main.exe that passes the check and then cannot be read a moment later; "
-                  "on POSIX that cannot be arranged from outside the program without racing it.";
+// Main.exe passes the check and cannot be opened a moment later, when its
+// values are to be read: the preloaded library lets only the check's open
+// through.
+TEST_F(AdjustorSession, AGameFileThatCannotBeReadAfterTheCheckShowsTheReadFailure) {
+  MakeGameFile();
+  TestTerminal::Options options = RunOptions();
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  options.Environment.push_back({"LD_PRELOAD", REFUSE_LATER_OPENS});
+  options.Environment.push_back({"REFUSE_MAIN_EXE_OPENS_AFTER", "1"});
+  // A sanitized program would insist on its runtime coming before any
+  // preloaded library.
+  options.Environment.push_back(
+      {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0"});
+  TestTerminal::Session screen(options);
+  ASSERT_TRUE(screen.WaitForScreenText(U8(u8"请按回车键退出...")));
+  const std::string rule(79, '-');
+  EXPECT_EQ(screen.RowText(7), rule);
+  EXPECT_EQ(screen.RowText(8) + screen.RowText(9),
+            U8(u8"无法从当前目录中的Tervaskolmirand执行文件读取数据，请确认当前目录中的文件可读写！"));
+  EXPECT_EQ(screen.RowText(10), rule);
+  screen.Send(" ");
+  const auto status = screen.WaitExit();
+  ASSERT_TRUE(status.has_value());
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
 }
 
 TEST_F(AdjustorSession, AnIniThatCannotBeReadEndsTheRunWithOneAndAReport) {

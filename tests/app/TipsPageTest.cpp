@@ -11,15 +11,16 @@ const std::string More(28, ' ');
 class TipsPage : public AdjustorSession, public testing::WithParamInterface<std::string> {};
 
 TEST_P(TipsPage, ShowsTheHintsIgnoresOtherKeysAndLeaves) {
-  auto& screen = StartAtMainMenu();
+  ASSERT_TRUE(StartAtMainMenu());
+  auto& screen = Screen();
   // An edit first: the page must leave the unsaved state as it is.
-  SendAndWait("3", 22, U8(u8"(Y=是，N=否)"));
+  ASSERT_TRUE(SendAndWait("3", 22, U8(u8"(Y=是，N=否)")));
   screen.Send("y");
-  screen.WaitForText(12, U8(u8"(是)"));
-  WaitMainMenu();
+  ASSERT_TRUE(screen.WaitForText(12, U8(u8"(是)")));
+  ASSERT_TRUE(WaitMainMenu());
 
   screen.Send("H");
-  screen.WaitForCursor(32, 20);
+  ASSERT_TRUE(screen.WaitForCursor(32, 20));
   ExpectRows(8, {
                     std::string(32, ' ') + U8(u8"几 个 重 要 提 示"),
                     std::string(22, ' ') + std::string(36, '='),
@@ -49,9 +50,9 @@ TEST_P(TipsPage, ShowsTheHintsIgnoresOtherKeysAndLeaves) {
   EXPECT_EQ(screen.RowText(8), std::string(32, ' ') + U8(u8"几 个 重 要 提 示"));
 
   screen.Send(GetParam());
-  WaitMainMenu();
+  ASSERT_TRUE(WaitMainMenu());
   EXPECT_NE(screen.RowText(12).find(U8(u8"(是)")), std::string::npos);
-  EXPECT_EQ(ExitQuestionColour(), Red);
+  EXPECT_TRUE(ExitQuestionIn(Red));
 }
 
 std::string LeaveKeyName(const testing::TestParamInfo<std::string>& info) {

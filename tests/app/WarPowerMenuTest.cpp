@@ -11,40 +11,41 @@ const std::string Label(27, ' ');
 
 class WarPowerMenu : public AdjustorSession {
  protected:
-  TestTerminal::Session& Open(const GameFileMaker::GameFileLayout& layout = {}) {
-    auto& screen = StartAtMainMenu(layout);
-    screen.Send("8");
-    WaitWarPowerMenu();
-    return screen;
+  // Starts at the main menu and opens this menu.
+  void Open(const GameFileMaker::GameFileLayout& layout = {}) {
+    ASSERT_TRUE(StartAtMainMenu(layout));
+    Screen().Send("8");
+    ASSERT_TRUE(WaitWarPowerMenu());
   }
   // Runs a number command: key, then the typed line; waits for the menu again.
   void Type(const std::string& key, const std::string& prompt, const std::string& line) {
-    SendAndWait(key, 22, prompt);
+    ASSERT_TRUE(SendAndWait(key, 22, prompt));
     TypeLine(line);
-    WaitWarPowerMenu();
+    ASSERT_TRUE(WaitWarPowerMenu());
   }
   // Back to the main menu, save, and back into this menu.
   void SaveFromMainMenu() {
     Screen().Send("0");
-    WaitMainMenu();
-    SaveExpecting(Saved);
+    ASSERT_TRUE(WaitMainMenu());
+    ASSERT_TRUE(SaveExpecting(Saved));
     Screen().Send("8");
-    WaitWarPowerMenu();
+    ASSERT_TRUE(WaitWarPowerMenu());
   }
 };
 
 TEST_F(WarPowerMenu, ShowsTheDefaults) {
-  auto& screen = Open();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  auto& screen = Screen();
   ExpectRows(8, {
                     std::string(33, ' ') + U8(u8"武 力 和 必 杀"),
                     std::string(22, ' ') + std::string(36, '='),
                     Label + U8(u8"[1].Vardoc隐藏几点武力(16)"),
-                    Label + "[2].Vardoc" + OfficerShown(2),
+                    Label + U8(u8"[2].Vardoc这些转移给(晗椤)"),
                     Label + U8(u8"[3].Misrel隐藏几点武力(07)"),
-                    Label + "[4].Misrel" + OfficerShown(8),
+                    Label + U8(u8"[4].Misrel这些转移给(绡枘)"),
                     Label + U8(u8"[5].Oskett几岁起加武力(60)"),
                     Label + U8(u8"[6].每隔几岁加一个点(05)"),
-                    Label + "[7].Oskett" + OfficerShown(22),
+                    Label + U8(u8"[7].Oskett这些转移给(椋绔)"),
                     Label + U8(u8"[8].必杀不可破的武将(02)"),
                     Label + U8(u8"[9].是否之前的都不可破(否)"),
                     Label + U8(u8"[0].返回到主菜单"),
@@ -71,8 +72,7 @@ struct NumberEntry {
   const char8_t* Prompt;
   const char* Line;
   int Row;
-  const char8_t* Shown;        // the row's value text afterwards...
-  int Officer;                 // ...or, when not -1, this officer's text
+  const char8_t* Shown;        // the row's value text afterwards
   std::map<int, int> Stored;   // position -> byte in the file after saving
 };
 
@@ -80,39 +80,39 @@ class NumberCommands : public WarPowerMenu, public testing::WithParamInterface<N
 
 TEST_P(NumberCommands, StoreTheTypedValue) {
   const NumberEntry& entry = GetParam();
-  auto& screen = Open();
-  SendAndWait(entry.Key, 22, U8(entry.Prompt));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  auto& screen = Screen();
+  ASSERT_TRUE(SendAndWait(entry.Key, 22, U8(entry.Prompt)));
   EXPECT_EQ(screen.ColumnOf(20, std::string("[") + entry.Key + "]"), 35);
   EXPECT_EQ(screen.Foreground(27, 22), Yellow);
   TypeLine(entry.Line);
-  WaitWarPowerMenu();
-  const std::string shown = entry.Officer >= 0 ? OfficerShown(entry.Officer) : U8(entry.Shown);
-  EXPECT_NE(screen.RowText(entry.Row).find(shown), std::string::npos) << screen.Dump();
+  ASSERT_TRUE(WaitWarPowerMenu());
+  EXPECT_NE(screen.RowText(entry.Row).find(U8(entry.Shown)), std::string::npos) << screen.Dump();
   EXPECT_EQ(screen.RowText(22), "");
-  SaveFromMainMenu();
+  ASSERT_NO_FATAL_FAILURE(SaveFromMainMenu());
   for (const auto& [position, value] : entry.Stored) EXPECT_EQ(PositionInFile(position), value) << position;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, NumberCommands,
     testing::Values(
-        NumberEntry{"VardocPoints", "1", u8"                           Vardoc隐藏几点武力(1-99)：", "5", 10, u8"(05)", -1, {{12, 5}}},
+        NumberEntry{"VardocPoints", "1", u8"                           Vardoc隐藏几点武力(1-99)：", "5", 10, u8"(05)", {{12, 5}}},
         NumberEntry{"VardocReceiver", "2", u8"                           Vardoc这些转移给谁(0-254)：", "0", 11,
-                    u8"", 0, {{13, 0}, {15, 6}}},
-        NumberEntry{"MisrelPoints", "3", u8"                           Misrel隐藏几点武力(1-99)：", "99", 12, u8"(99)", -1, {{14, 99}}},
+                    u8"这些转移给(缃鸬)", {{13, 0}, {15, 6}}},
+        NumberEntry{"MisrelPoints", "3", u8"                           Misrel隐藏几点武力(1-99)：", "99", 12, u8"(99)", {{14, 99}}},
         NumberEntry{"MisrelReceiver", "4", u8"                           Misrel这些转移给谁(3-255)：", "200", 13,
-                    u8"", 200, {{13, 2}, {15, 198}}},
-        NumberEntry{"OskettAgeOne", "5", u8"                           Oskett几岁起加武力(1-99)：", "1", 14, u8"(01)", -1, {{16, 1}, {17, 255}}},
+                    u8"这些转移给(莪鹌)", {{13, 2}, {15, 198}}},
+        NumberEntry{"OskettAgeOne", "5", u8"                           Oskett几岁起加武力(1-99)：", "1", 14, u8"(01)", {{16, 1}, {17, 255}}},
         NumberEntry{"OskettAgeNinetyNine", "5", u8"                           Oskett几岁起加武力(1-99)：", "99", 14,
-                    u8"(99)", -1, {{16, 99}, {17, 157}}},
-        NumberEntry{"OskettSteps", "6", u8"                           Oskett每几岁加一点(1-10)：", "10", 15, u8"(10)", -1, {{18, 10}}},
+                    u8"(99)", {{16, 99}, {17, 157}}},
+        NumberEntry{"OskettSteps", "6", u8"                           Oskett每几岁加一点(1-10)：", "10", 15, u8"(10)", {{18, 10}}},
         NumberEntry{"OskettReceiverWithoutName", "7", u8"                           Oskett这些转移给谁(0-782)：",
-                    "600", 16, u8"这些转移给谁(600)", -1, {{19, 88}, {20, 2}}},
+                    "600", 16, u8"这些转移给谁(600)", {{19, 88}, {20, 2}}},
         NumberEntry{"OskettReceiver256", "7", u8"                           Oskett这些转移给谁(0-782)：", "256",
-                    16, u8"", 256, {{19, 0}, {20, 1}}},
+                    16, u8"这些转移给(绡硗)", {{19, 0}, {20, 1}}},
         NumberEntry{"SpecialKill782", "8", u8"                           必杀不可破的武将(0-782)：", "782", 17,
-                    u8"(782)", -1, {{21, 14}, {22, 3}}},
-        NumberEntry{"SpecialKill5", "8", u8"                           必杀不可破的武将(0-782)：", "5", 17, u8"(05)", -1, {{21, 5}, {22, 0}}}),
+                    u8"(782)", {{21, 14}, {22, 3}}},
+        NumberEntry{"SpecialKill5", "8", u8"                           必杀不可破的武将(0-782)：", "5", 17, u8"(05)", {{21, 5}, {22, 0}}}),
     [](const testing::TestParamInfo<NumberEntry>& info) { return std::string(info.param.Name); });
 
 struct Rejection {
@@ -121,7 +121,8 @@ struct Rejection {
 };
 
 TEST_F(WarPowerMenu, RejectsNumbersOutsideEachRange) {
-  auto& screen = Open();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  auto& screen = Screen();
   const std::vector<std::string> before = {screen.RowText(10), screen.RowText(11), screen.RowText(12),
                                            screen.RowText(13), screen.RowText(14), screen.RowText(15),
                                            screen.RowText(16), screen.RowText(17)};
@@ -129,49 +130,54 @@ TEST_F(WarPowerMenu, RejectsNumbersOutsideEachRange) {
                                   {"4", "2"},   {"4", "256"}, {"5", "100"}, {"6", "0"},   {"6", "11"},
                                   {"7", "783"}, {"8", "783"}, {"8", "1 "},  {"1", "x"},   {"7", "$"}};
   for (const Rejection& rejection : rejections) {
-    SendAndWait(rejection.Key, 22, U8(u8"："));
+    ASSERT_TRUE(SendAndWait(rejection.Key, 22, U8(u8"：")));
     TypeLine(rejection.Line);
-    screen.WaitForText(22, Invalid);
+    ASSERT_TRUE(screen.WaitForText(22, Invalid));
     EXPECT_EQ(screen.Foreground(25, 22), Red);
     screen.Send(" ");
-    WaitWarPowerMenu();
+    ASSERT_TRUE(WaitWarPowerMenu());
   }
   // An empty line at every prompt: back at once.
-  for (const char* key : {"1", "2", "3", "4", "5", "6", "7", "8"}) Type(key, U8(u8"："), "");
+  for (const char* key : {"1", "2", "3", "4", "5", "6", "7", "8"}) {
+    ASSERT_NO_FATAL_FAILURE(Type(key, U8(u8"："), ""));
+  }
   ExpectRows(10, before);
   screen.Send(Backspace);
-  WaitMainMenu();
-  EXPECT_EQ(ExitQuestionColour(), Yellow);
+  ASSERT_TRUE(WaitMainMenu());
+  EXPECT_TRUE(ExitQuestionIn(Yellow));
 }
 
 TEST_F(WarPowerMenu, MisrelsRangeStartsAboveVardocsReceiver) {
   GameFileMaker::GameFileLayout layout;
   layout.Positions = {{13, 254}};
-  auto& screen = Open(layout);
-  Type("4", U8(u8"                           Misrel这些转移给谁(255-255)："), "255");
-  EXPECT_EQ(screen.RowText(13), Label + "[4].Misrel" + OfficerShown(255));
-  SaveFromMainMenu();
+  ASSERT_NO_FATAL_FAILURE(Open(layout));
+  auto& screen = Screen();
+  ASSERT_NO_FATAL_FAILURE(Type("4", U8(u8"                           Misrel这些转移给谁(255-255)："), "255"));
+  EXPECT_EQ(screen.RowText(13), Label + U8(u8"[4].Misrel这些转移给(昃硭)"));
+  ASSERT_NO_FATAL_FAILURE(SaveFromMainMenu());
   EXPECT_EQ(PositionInFile(15), 1);
 }
 
 TEST_F(WarPowerMenu, WithVardocsReceiverAt255MisrelsCommandAcceptsNothing) {
   GameFileMaker::GameFileLayout layout;
   layout.Positions = {{13, 255}, {15, 0}};
-  auto& screen = Open(layout);
+  ASSERT_NO_FATAL_FAILURE(Open(layout));
+  auto& screen = Screen();
   for (const char* line : {"255", "256"}) {
-    SendAndWait("4", 22, U8(u8"                           Misrel这些转移给谁(256-255)："));
+    ASSERT_TRUE(SendAndWait("4", 22, U8(u8"                           Misrel这些转移给谁(256-255)：")));
     TypeLine(line);
-    screen.WaitForText(22, Invalid);
+    ASSERT_TRUE(screen.WaitForText(22, Invalid));
     screen.Send("\r");
-    WaitWarPowerMenu();
+    ASSERT_TRUE(WaitWarPowerMenu());
   }
-  EXPECT_EQ(screen.RowText(13), Label + "[4].Misrel" + OfficerShown(255));
+  EXPECT_EQ(screen.RowText(13), Label + U8(u8"[4].Misrel这些转移给(昃硭)"));
 }
 
 TEST_F(WarPowerMenu, AMisrelReceiverBeyond255ShowsAsAbnormalAndCannotBeSaved) {
-  auto& screen = Open();
-  Type("4", U8(u8"(3-255)："), "200");
-  Type("2", U8(u8"(0-254)："), "100");
+  ASSERT_NO_FATAL_FAILURE(Open());
+  auto& screen = Screen();
+  ASSERT_NO_FATAL_FAILURE(Type("4", U8(u8"(3-255)："), "200"));
+  ASSERT_NO_FATAL_FAILURE(Type("2", U8(u8"(0-254)："), "100"));
   EXPECT_EQ(screen.RowText(13), Label + U8(u8"[4].Misrel这些转移给(异常)"));
   const int word = screen.ColumnOf(13, U8(u8"异常"));
   EXPECT_EQ(screen.Foreground(word - 1, 13), Plain);
@@ -179,61 +185,63 @@ TEST_F(WarPowerMenu, AMisrelReceiverBeyond255ShowsAsAbnormalAndCannotBeSaved) {
   EXPECT_EQ(screen.Foreground(word + 2, 13), White);
   EXPECT_EQ(screen.Foreground(word + 4, 13), Plain);
   screen.Send("0");
-  WaitMainMenu();
+  ASSERT_TRUE(WaitMainMenu());
   const auto before = GameBytes();
-  SaveExpecting(U8(u8"                         隐藏武力的武将冲突，无法保存..."));
+  ASSERT_TRUE(SaveExpecting(U8(u8"                         隐藏武力的武将冲突，无法保存...")));
   EXPECT_TRUE(GameBytes() == before);
-  EXPECT_EQ(ExitQuestionColour(), Red);
+  EXPECT_TRUE(ExitQuestionIn(Red));
 }
 
 TEST_F(WarPowerMenu, TheSwitchAnswersYesNoAndEsc) {
-  auto& screen = Open();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  auto& screen = Screen();
   const std::string question = U8(u8"                        是否之前的都不可破？(Y=是，N=否)");
-  SendAndWait("9", 22, question);
+  ASSERT_TRUE(SendAndWait("9", 22, question));
   EXPECT_EQ(screen.ColumnOf(20, "[9]"), 35);
   EXPECT_EQ(screen.Foreground(24, 22), Yellow);
   screen.Send("y");
-  screen.WaitForText(18, U8(u8"(是)"));
-  WaitWarPowerMenu();
-  SaveFromMainMenu();
+  ASSERT_TRUE(screen.WaitForText(18, U8(u8"(是)")));
+  ASSERT_TRUE(WaitWarPowerMenu());
+  ASSERT_NO_FATAL_FAILURE(SaveFromMainMenu());
   EXPECT_EQ(PositionInFile(23), 126);
 
-  SendAndWait("9", 22, question);
+  ASSERT_TRUE(SendAndWait("9", 22, question));
   screen.Send(Esc);
-  WaitWarPowerMenu();
+  ASSERT_TRUE(WaitWarPowerMenu());
   EXPECT_NE(screen.RowText(18).find(U8(u8"(是)")), std::string::npos);
   screen.Send(Esc);
-  WaitMainMenu();
-  EXPECT_EQ(ExitQuestionColour(), Yellow);
+  ASSERT_TRUE(WaitMainMenu());
+  EXPECT_TRUE(ExitQuestionIn(Yellow));
 
   screen.Send("8");
-  WaitWarPowerMenu();
-  SendAndWait("9", 22, question);
+  ASSERT_TRUE(WaitWarPowerMenu());
+  ASSERT_TRUE(SendAndWait("9", 22, question));
   screen.Send("n");
-  screen.WaitForText(18, U8(u8"(否)"));
-  WaitWarPowerMenu();
-  SaveFromMainMenu();
+  ASSERT_TRUE(screen.WaitForText(18, U8(u8"(否)")));
+  ASSERT_TRUE(WaitWarPowerMenu());
+  ASSERT_NO_FATAL_FAILURE(SaveFromMainMenu());
   EXPECT_EQ(PositionInFile(23), 116);
 }
 
 TEST_F(WarPowerMenu, KeypadDigitsSelectAndZeroBackspaceEscLeave) {
-  auto& screen = Open();
-  SendAndWait(KeypadDigit(3), 22, U8(u8"Misrel隐藏几点武力(1-99)："));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  auto& screen = Screen();
+  ASSERT_TRUE(SendAndWait(KeypadDigit(3), 22, U8(u8"Misrel隐藏几点武力(1-99)：")));
   TypeLine("12");
-  screen.WaitForText(12, "(12)");
-  WaitWarPowerMenu();
+  ASSERT_TRUE(screen.WaitForText(12, "(12)"));
+  ASSERT_TRUE(WaitWarPowerMenu());
   for (const std::string& leave : {std::string("0"), std::string(Backspace), std::string(Esc), KeypadDigit(0)}) {
     // Letters are not in this menu's list.
     screen.Send("sdh" + leave);
-    WaitMainMenu();
+    ASSERT_TRUE(WaitMainMenu());
     ExpectRows(8, {std::string(33, ' ') + U8(u8"主 功 能 菜 单")});
     screen.Send("8");
-    WaitWarPowerMenu();
+    ASSERT_TRUE(WaitWarPowerMenu());
     EXPECT_NE(screen.RowText(12).find("(12)"), std::string::npos);
   }
   screen.Send("0");
-  WaitMainMenu();
-  EXPECT_EQ(ExitQuestionColour(), Red);
+  ASSERT_TRUE(WaitMainMenu());
+  EXPECT_TRUE(ExitQuestionIn(Red));
 }
 
 }  // namespace

@@ -9,25 +9,14 @@
 #include <random>
 #include <string>
 
+#include "TestText.h"
+
 using namespace wConsole::detail;
 
 namespace {
 
 constexpr int W = 20;
 constexpr int H = 6;
-
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 // A terminal emulator the frames are played into.
 class Emulator {
@@ -52,7 +41,7 @@ class Emulator {
     for (int x = 0; x < W; ++x) {
       VTermScreenCell cell;
       vterm_screen_get_cell(screen_, VTermPos{y, x}, &cell);
-      AppendUtf8(text, cell.chars[0] == 0 ? ' ' : cell.chars[0]);
+      TestText::AppendUtf8(text, cell.chars[0] == 0 ? ' ' : cell.chars[0]);
       if (cell.width == 2) ++x;
     }
     return text;
@@ -67,6 +56,12 @@ class Emulator {
     return (index & 0xA) | ((index & 1) << 2) | ((index & 4) >> 2);
   }
 
+  bool Blank(int x, int y) const {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(screen_, VTermPos{y, x}, &cell);
+    return cell.chars[0] == 0 || cell.chars[0] == ' ' || cell.chars[0] == static_cast<uint32_t>(-1);
+  }
+
   std::pair<int, int> Cursor() const {
     VTermPos pos;
     vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
@@ -78,35 +73,24 @@ class Emulator {
   VTermScreen* screen_;
 };
 
-// What the grid's row looks like on a UTF-8 terminal.
-std::string ExpectedRow(const ScreenGrid& g, TextCodec& codec, int y) {
-  std::string text;
-  for (int x = 0; x < W;) {
-    const Cell& c = g.At(x, y);
-    if (x + 1 < W && c.Byte >= 0x81 && c.Byte <= 0xFE) {
-      const std::uint8_t t = g.At(x + 1, y).Byte;
-      if ((t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFE)) {
-        text += codec.Glyph(c.Byte, t);
-        x += 2;
-        continue;
-      }
-    }
-    text += codec.Glyph(c.Byte);
-    ++x;
-  }
-  return text;
-}
-
-void ExpectShowsGrid(const Emulator& term, const ScreenGrid& g, TextCodec& codec, const std::string& when) {
+// After any sequence of frames the terminal must look as if the grid had
+// just been drawn whole: the same text, colours and cursor as a terminal that
+// got one full frame of it from a renderer that knew nothing before. What a
+// full frame shows is pinned by the tests with fixed texts below.
+void ExpectShowsGrid(const Emulator& term, const ScreenGrid& g, TextCodec& codec, bool autowrap,
+                     const std::string& when) {
+  Emulator whole(autowrap);
+  ScreenRenderer fresh(codec);
+  fresh.Invalidate();
+  whole.Play(fresh.Frame(g));
   for (int y = 0; y < H; ++y) {
-    ASSERT_EQ(term.Row(y), ExpectedRow(g, codec, y)) << "row " << y << " " << when;
+    ASSERT_EQ(term.Row(y), whole.Row(y)) << "row " << y << " " << when;
     for (int x = 0; x < W; ++x) {
-      const Cell& c = g.At(x, y);
-      if (c.Byte == ' ' || (x > 0 && g.At(x - 1, y).Byte >= 0x81)) continue;  // blanks and trail bytes show no colour
-      const int expected = c.Attribute == DefaultAttribute ? -1 : (c.Attribute & 0xF);
-      ASSERT_EQ(term.Foreground(x, y), expected) << "cell " << x << "," << y << " " << when;
+      if (whole.Blank(x, y)) continue;  // a blank shows no colour
+      ASSERT_EQ(term.Foreground(x, y), whole.Foreground(x, y)) << "cell " << x << "," << y << " " << when;
     }
   }
+  ASSERT_EQ(term.Cursor(), whole.Cursor()) << when;
   ASSERT_EQ(term.Cursor(), std::make_pair(g.CursorX(), g.CursorY())) << when;
 }
 
@@ -123,7 +107,7 @@ class ScreenRendererTest : public testing::Test {
   std::string Frame() {
     const std::string frame = renderer.Frame(grid);
     term.Play(frame);
-    ExpectShowsGrid(term, grid, codec, "after a frame");
+    ExpectShowsGrid(term, grid, codec, false, "after a frame");
     return frame;
   }
 };
@@ -181,6 +165,20 @@ TEST_F(ScreenRendererTest, DoubleByteCharacterIsSentWholeAsUtf8) {
   grid.GotoXY(4, 0);
   const std::string frame = Frame();
   EXPECT_NE(frame.find("\x1b[3G"), std::string::npos);
+  EXPECT_EQ(term.Row(0), "\xe4\xb8\xad\xe9\x97\xbb" + std::string(W - 4, ' '));  // the second one is now another
+}
+
+TEST_F(ScreenRendererTest, GbkPairsShowAsCharactersAndStrayBytesAsQuestionMarks) {
+  // A Chinese character, a wide one between brackets, a narrow one (the
+  // middle dot, which keeps its second cell blank), a lead byte before a byte
+  // that cannot follow it, and a lead byte in the last column.
+  grid.Stream("\xD6\xD0(\xCA\xC7)\xA1\xA4\xB0\x20x");
+  grid.GotoXY(W - 3, 1);
+  grid.Stream("ab\xD6");
+  grid.FinishStream();
+  Frame();
+  EXPECT_EQ(term.Row(0), "\xe4\xb8\xad(\xe6\x98\xaf)\xc2\xb7 ? x" + std::string(W - 11, ' '));
+  EXPECT_EQ(term.Row(1), std::string(W - 3, ' ') + "ab?");
 }
 
 TEST_F(ScreenRendererTest, ControlBytesShowAsQuestionMarks) {
@@ -234,7 +232,8 @@ TEST(ScreenRendererRandom, TerminalAlwaysShowsTheGrid) {
       if (pick(40) == 0) renderer.Invalidate();
       grid.FinishStream();
       term.Play(renderer.Frame(grid));
-      ExpectShowsGrid(term, grid, codec, "in frame " + std::to_string(frame) + (autowrap ? " (autowrap)" : ""));
+      ExpectShowsGrid(term, grid, codec, autowrap,
+                      "in frame " + std::to_string(frame) + (autowrap ? " (autowrap)" : ""));
       if (HasFatalFailure()) return;
       EXPECT_EQ(renderer.Frame(grid), "");
     }

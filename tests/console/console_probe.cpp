@@ -28,7 +28,6 @@
 // byte, \\ a backslash. Like the application, the probe turns on exceptions
 // for std::cout and, when a step throws, gives the terminal back, reports on
 // stderr (and as error=WHAT in the log) and exits with 1.
-#include <iconv.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -43,35 +42,13 @@
 #include <vector>
 
 #include "ConsoleStats.h"
+#include "TestText.h"
 #include "wConsole.h"
 
 namespace {
 
 std::string results;  // since the last print
 std::string logPath;
-
-// Converts text between encodings; a byte that does not convert becomes '?'.
-std::string Convert(std::string_view text, const char* to, const char* from) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv_open failed");
-  std::string out(text.size() * 3 + 4, '\0');
-  char* in = const_cast<char*>(text.data());
-  size_t inLeft = text.size();
-  char* o = out.data();
-  size_t outLeft = out.size();
-  while (inLeft > 0 && iconv(cd, &in, &inLeft, &o, &outLeft) == static_cast<size_t>(-1)) {
-    *o++ = '?';
-    --outLeft;
-    ++in;
-    --inLeft;
-  }
-  iconv_close(cd);
-  out.resize(out.size() - outLeft);
-  return out;
-}
-
-std::string Utf8ToGbk(std::string_view utf8) { return Convert(utf8, "GBK", "UTF-8"); }
-std::string GbkToUtf8(std::string_view gbk) { return Convert(gbk, "UTF-8", "GBK"); }
 
 // UTF-8 text with \xHH escapes to the GBK bytes the program would hold.
 std::string Text(std::string_view arg) {
@@ -81,7 +58,7 @@ std::string Text(std::string_view arg) {
       run += '\\';
       ++i;
     } else if (arg[i] == '\\' && i + 3 < arg.size() && arg[i + 1] == 'x') {
-      out += Utf8ToGbk(run);
+      out += TestText::GbkFromUtf8(run);
       run.clear();
       out += static_cast<char>(std::stoi(std::string(arg.substr(i + 2, 2)), nullptr, 16));
       i += 3;
@@ -89,7 +66,7 @@ std::string Text(std::string_view arg) {
       run += arg[i];
     }
   }
-  return out + Utf8ToGbk(run);
+  return out + TestText::GbkFromUtf8(run);
 }
 
 void Result(const std::string& result) {
@@ -200,13 +177,13 @@ void Run(const std::string& step) {
   } else if (command == "waitkey") {
     wConsole::WaitKey(rest != "enter");
   } else if (command == "readline") {
-    Result("line=" + GbkToUtf8(wConsole::ReadLine()));
+    Result("line=" + TestText::Utf8FromGbk(wConsole::ReadLine()));
   } else if (command == "banner") {
     Banner();
   } else if (command == "menu") {
     Menu();
   } else if (command == "print") {
-    std::cout << Utf8ToGbk(results) << std::endl;
+    std::cout << TestText::GbkFromUtf8(results) << std::endl;
     results.clear();
   } else if (command == "log") {
     logPath = rest;

@@ -66,9 +66,9 @@ TEST(CheckGameFile, CapturesTimestampsInOrderEvenForAFileOfTheWrongSize) {
 // timestamp is captured from it.
 TEST(GameFile, EveryOperationRefusesWhatIsNotARegularFile) {
   TempDir dir;
-  const std::string directory = dir.File("dir/Main.exe");
-  const std::string fifo = dir.File("Main.fifo");
-  const std::string missing = dir.File("missing/Main.exe");
+  const std::string directory = dir / "dir/Main.exe";
+  const std::string fifo = dir / "Main.fifo";
+  const std::string missing = dir / "missing/Main.exe";
   ASSERT_TRUE(std::filesystem::create_directories(directory));
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
 
@@ -99,7 +99,7 @@ TEST(GameFile, NoOperationLeavesADescriptorOpen) {
   xData::InitDefaults();
 
   const int before = OpenDescriptorCount();
-  for (const std::string& path : {good, shortFile, readOnly, dir.Path}) {
+  for (const std::string& path : {good, shortFile, readOnly, dir.Path()}) {
     xData::CheckGameFile(path);
     xData::ParameterTable table = xData::DefaultTable;
     xData::LoadTable(path, table);

@@ -1,6 +1,6 @@
-// Shared by the game-data tests: a private temporary directory per test,
-// file times set and read at known local moments, and the release's table
-// as the maker knows it.
+// Shared by the game-data tests: file times set and read at known local
+// moments, the release's table as the maker knows it, and the tests' shared
+// temporary directory.
 #pragma once
 
 #include <dirent.h>
@@ -17,30 +17,12 @@
 #include <gtest/gtest.h>
 
 #include "GameFileMaker.h"
+#include "TempDir.h"
 #include "xData.h"
 
 namespace GameDataTest {
 
-// A fresh directory for one test, removed with everything in it afterwards.
-struct TempDir {
-  std::string Path;
-  TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/xdata-test-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      ADD_FAILURE() << "mkdtemp failed";
-      return;
-    }
-    Path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!Path.empty()) std::filesystem::remove_all(Path, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::string File(const std::string& name) const { return Path + "/" + name; }
-};
+using TestSupport::TempDir;
 
 // A local calendar moment, the way the adjustor's date-time values count.
 struct LocalMoment {
@@ -96,7 +78,7 @@ inline std::vector<std::uint8_t> Contents(const std::string& path) {
 
 inline std::string MakeFile(const TempDir& dir, const GameFileMaker::GameFileLayout& layout = {},
                             const std::string& name = "Main.exe") {
-  const std::string path = dir.File(name);
+  const std::string path = dir / name;
   EXPECT_TRUE(GameFileMaker::WriteGameFile(path, layout)) << path;
   return path;
 }

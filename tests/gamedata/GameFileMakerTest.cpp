@@ -58,7 +58,7 @@ TEST(GameFileMaker, OverridesLand) {
   EXPECT_EQ(CountMarkers(bytes), 0u);
 
   // Overrides that cannot land write nothing.
-  const std::string refused = dir.File("refused.exe");
+  const std::string refused = dir / "refused.exe";
   EXPECT_FALSE(GameFileMaker::WriteGameFile(refused, {.Positions = {{24, 1}}}));
   EXPECT_FALSE(GameFileMaker::WriteGameFile(refused, {.Size = 100, .Bytes = {{100, 1}}}));
   EXPECT_FALSE(GameFileMaker::WriteGameFile(refused, {.Size = 500000, .Positions = {{4, 1}}}));
@@ -72,7 +72,7 @@ int RunCommand(const std::string& arguments) {
 
 TEST(MakeGameFileCommand, WritesWhatTheLibraryWritesAndRejectsBadArguments) {
   TempDir dir;
-  const std::string path = dir.File("Main.exe");
+  const std::string path = dir / "Main.exe";
   ASSERT_EQ(RunCommand(path + " --size 0x100000 --position 23=126 --byte 325957=155 --byte 8=0x7f"
                        " --first-marker koei"), 0);
   const GameFileLayout layout{.Size = 0x100000, .FirstMarker = "koei", .Positions = {{23, 126}},
@@ -81,7 +81,7 @@ TEST(MakeGameFileCommand, WritesWhatTheLibraryWritesAndRejectsBadArguments) {
   ASSERT_TRUE(GameFileMaker::MakeGameFileBytes(layout, expected));
   EXPECT_EQ(Contents(path), expected);
 
-  const std::string bad = dir.File("bad.exe");
+  const std::string bad = dir / "bad.exe";
   EXPECT_EQ(RunCommand(""), 2);
   EXPECT_EQ(RunCommand("--size 10 " + bad), 2);
   for (const char* arguments : {"--position 0=1", "--position 24=1", "--byte 5=256", "--byte 5", "--size",

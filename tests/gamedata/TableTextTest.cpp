@@ -29,17 +29,15 @@ TEST(ParameterTable, RestoreDefaultsResetsEveryPosition) {
 }
 
 TEST(OfficerText, PrefixesByTheLengthOfTheWrappedName) {
-  const std::string name2(xData::OfficerRoster[2]);
-  const std::string name507(xData::OfficerRoster[507]);
-  const std::string prefix507 = name507.size() == 4 ? "这些转移给" : name507.size() == 6 ? "这些转给" : "这转给";
   struct Case {
     std::uint16_t Index;
     std::string Expected;
     std::size_t Length;
   };
   const Case cases[] = {
-      {2, "这些转移给(" + name2 + ")", 16},
-      {507, prefix507 + "(" + name507 + ")", 16},
+      {2, "这些转移给(晗椤)", 16},
+      {81, "这转给(蒴溟崂浈)", 16},
+      {507, "这些转给(洙茗缭)", 16},
       {508, "这些转移给谁(508)", 17},
       {782, "这些转移给谁(782)", 17},
       {1000, "这些转移给(1000)", 16},

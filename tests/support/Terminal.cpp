@@ -8,7 +8,6 @@
 #include <vterm.h>
 
 #include <fcntl.h>
-#include <iconv.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -31,24 +30,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 int MillisecondsLeft(Clock::time_point deadline) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return left < 0 ? 0 : static_cast<int>(left);
@@ -57,29 +38,6 @@ int MillisecondsLeft(Clock::time_point deadline) {
 }  // namespace
 
 std::string Utf8(std::u8string_view text) { return std::string(text.begin(), text.end()); }
-
-std::string Utf8FromGbk(std::string_view gbk) {
-  iconv_t cd = iconv_open("UTF-8", "GBK");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(gbk);
-  std::string out(gbk.size() * 2 + 4, '\0');
-  char* in = const_cast<char*>(gbk.data());
-  size_t inLeft = gbk.size();
-  char* outPtr = out.data();
-  size_t outLeft = out.size();
-  while (inLeft > 0) {
-    if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) {
-      if (errno == E2BIG) break;
-      // A byte that is not GBK stays visible as '?', as the console shows it.
-      *outPtr++ = '?';
-      --outLeft;
-      ++in;
-      --inLeft;
-    }
-  }
-  iconv_close(cd);
-  out.resize(out.size() - outLeft);
-  return out;
-}
 
 struct Session::Impl {
   pid_t pid = -1;
@@ -340,17 +298,20 @@ void Session::Send(std::string_view bytes) {
   }
 }
 
-bool Session::WaitUntil(const std::function<bool()>& condition, std::string_view what,
-                        std::chrono::milliseconds timeout) {
+::testing::AssertionResult Session::WaitUntil(const std::function<bool()>& condition, std::string_view what,
+                                             std::chrono::milliseconds timeout,
+                                             const std::function<std::string()>& shown) {
   Impl& s = *impl_;
   const auto deadline = Clock::now() + timeout;
   for (;;) {
     s.ReadAvailable();
-    if (condition()) return true;
+    if (condition()) return ::testing::AssertionSuccess();
     int left = MillisecondsLeft(deadline);
     if (left == 0) {
-      ADD_FAILURE() << "timed out after " << timeout.count() << " ms waiting for " << what << "\n" << Dump();
-      return false;
+      ::testing::AssertionResult failure = ::testing::AssertionFailure();
+      failure << "timed out after " << timeout.count() << " ms waiting for " << what;
+      if (shown) failure << "; " << shown();
+      return failure << "\n" << Dump();
     }
     s.TryReap();
     // Conditions such as the terminal's settings change without any output:
@@ -359,13 +320,14 @@ bool Session::WaitUntil(const std::function<bool()>& condition, std::string_view
   }
 }
 
-bool Session::WaitForText(int row, std::string_view text, std::chrono::milliseconds timeout) {
+::testing::AssertionResult Session::WaitForText(int row, std::string_view text, std::chrono::milliseconds timeout) {
   std::ostringstream what;
   what << "\"" << text << "\" on row " << row;
-  return WaitUntil([&] { return RowText(row).find(text) != std::string::npos; }, what.str(), timeout);
+  return WaitUntil([&] { return RowText(row).find(text) != std::string::npos; }, what.str(), timeout,
+                   [&] { return "row " + std::to_string(row) + " showed \"" + RowText(row) + "\""; });
 }
 
-bool Session::WaitForScreenText(std::string_view text, std::chrono::milliseconds timeout) {
+::testing::AssertionResult Session::WaitForScreenText(std::string_view text, std::chrono::milliseconds timeout) {
   std::ostringstream what;
   what << "\"" << text << "\" on the screen";
   return WaitUntil(
@@ -380,10 +342,13 @@ bool Session::WaitForScreenText(std::string_view text, std::chrono::milliseconds
       what.str(), timeout);
 }
 
-bool Session::WaitForCursor(int column, int row, std::chrono::milliseconds timeout) {
+::testing::AssertionResult Session::WaitForCursor(int column, int row, std::chrono::milliseconds timeout) {
   std::ostringstream what;
   what << "the cursor at column " << column << ", row " << row;
-  return WaitUntil([&] { return Cursor() == std::make_pair(column, row); }, what.str(), timeout);
+  return WaitUntil([&] { return Cursor() == std::make_pair(column, row); }, what.str(), timeout, [&] {
+    const auto [x, y] = Cursor();
+    return "the cursor stood at column " + std::to_string(x) + ", row " + std::to_string(y);
+  });
 }
 
 void Session::Settle(std::chrono::milliseconds quiet) {
@@ -409,7 +374,7 @@ std::string Session::RowText(int row) const {
     if (cell.chars[0] == 0 || cell.chars[0] == static_cast<uint32_t>(-1)) {
       text += ' ';
     } else {
-      for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) AppendUtf8(text, cell.chars[i]);
+      for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) TestText::AppendUtf8(text, cell.chars[i]);
     }
     if (cell.width == 2) ++col;  // the continuation cell of a wide character
   }
@@ -432,7 +397,7 @@ int Session::ColumnOf(int row, std::string_view text) const {
     if (cell.chars[0] == 0 || cell.chars[0] == static_cast<uint32_t>(-1)) {
       line += ' ';
     } else {
-      for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) AppendUtf8(line, cell.chars[i]);
+      for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) TestText::AppendUtf8(line, cell.chars[i]);
     }
     columnOfByte.resize(line.size(), col);
     if (cell.width == 2) ++col;

@@ -2,10 +2,14 @@
 // pseudo-terminal of a chosen size and feeds everything it writes into a
 // libvterm screen, so tests assert on what a user would see.
 //
-// Every wait is for a condition with a generous time-out; a time-out fails the
-// running test with a dump of the screen. Never sleep for a fixed time.
+// Every wait is for a condition with a generous time-out and returns an
+// AssertionResult: assert on it (ASSERT_TRUE(screen.WaitForText(...))) so that
+// a missed screen fails the test on the line that waited for it, with what was
+// expected and the whole screen as it stood, and the test stops there instead
+// of running into one time-out after another. Never sleep for a fixed time.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <termios.h>
 
 #include <chrono>
@@ -16,6 +20,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "TestText.h"
 
 namespace TestTerminal {
 
@@ -43,7 +49,7 @@ struct Options {
 // (adjustor_target) get UTF-8 from Utf8(u8"...") or convert the program's own
 // GBK texts with Utf8FromGbk.
 std::string Utf8(std::u8string_view text);
-std::string Utf8FromGbk(std::string_view gbk);
+using TestText::Utf8FromGbk;
 
 // Foreground colour of a cell: -1 for the terminal's default colour,
 // otherwise the colour numbered as a console text attribute (8 dark grey,
@@ -63,19 +69,24 @@ class Session {
   // Writes raw bytes to the program's terminal (keys, lines, escape sequences).
   void Send(std::string_view bytes);
 
-  // Waits until row holds text (UTF-8) anywhere; fails the test on time-out.
-  bool WaitForText(int row, std::string_view text, std::chrono::milliseconds timeout = 10s);
+  // Waits until row holds text (UTF-8) anywhere.
+  [[nodiscard]] ::testing::AssertionResult WaitForText(int row, std::string_view text,
+                                                       std::chrono::milliseconds timeout = 10s);
   // Waits until the whole screen holds text somewhere.
-  bool WaitForScreenText(std::string_view text, std::chrono::milliseconds timeout = 10s);
+  [[nodiscard]] ::testing::AssertionResult WaitForScreenText(std::string_view text,
+                                                             std::chrono::milliseconds timeout = 10s);
   // Waits until the cursor stands at (column, row).
-  bool WaitForCursor(int column, int row, std::chrono::milliseconds timeout = 10s);
+  [[nodiscard]] ::testing::AssertionResult WaitForCursor(int column, int row,
+                                                         std::chrono::milliseconds timeout = 10s);
   // Processes output until the program has written nothing for quiet (use
   // only to assert that something did NOT happen).
   void Settle(std::chrono::milliseconds quiet = 300ms);
   // Waits until condition() holds, processing output meanwhile; what names
-  // the condition in the failure message.
-  bool WaitUntil(const std::function<bool()>& condition, std::string_view what,
-                 std::chrono::milliseconds timeout = 10s);
+  // the condition in the failure message, and shown(), if given, adds what
+  // the program showed instead.
+  [[nodiscard]] ::testing::AssertionResult WaitUntil(const std::function<bool()>& condition, std::string_view what,
+                                                     std::chrono::milliseconds timeout = 10s,
+                                                     const std::function<std::string()>& shown = {});
 
   // The row as UTF-8 text; a wide character is one character but two cells.
   // Trailing blanks are removed.

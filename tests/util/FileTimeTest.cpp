@@ -19,6 +19,7 @@
 
 namespace {
 
+using TestSupport::TempDir;
 using xUnit::DateTimeFields;
 
 // POSIX zone rules need no zone files: Central European time with summer

@@ -18,6 +18,8 @@ namespace {
 constexpr const char* OwnVersion = "1.02 (Build 111116)";
 
 using Bytes = std::vector<unsigned char>;
+using TestSupport::ReadWholeFile;
+using TestSupport::TempDir;
 
 // --- A minimal ELF file: header, three section headers (null, names,
 // version), the names table, then the version text last, so that a file cut

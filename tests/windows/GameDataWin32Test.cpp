@@ -59,14 +59,14 @@ TEST_F(GameFileWin32, ReadOnlyAttributeRefusesWritingBeforeAnythingRuns) {
   EXPECT_TRUE(xData::FileIo::WithExistingFile(game_, Access::ReadOnly, [](Handle) noexcept { return true; }));
 
   // The whole save is refused and the file keeps every byte.
-  const std::vector<unsigned char> before = ReadBytes(game_);
+  const std::vector<unsigned char> before = ReadWholeFile(game_);
   xData::InitDefaults();
   xData::ParameterTable table = xData::DefaultTable;
   xData::At(table, 1).Value = 0;
   EXPECT_TRUE(xData::CheckGameFile(game_));
   EXPECT_FALSE(xData::SaveTable(game_, table));
   EXPECT_FALSE(xData::ApplyCorrection(game_));
-  EXPECT_EQ(ReadBytes(game_), before);
+  EXPECT_EQ(ReadWholeFile(game_), before);
 }
 
 // Others may keep the file open for reading and writing meanwhile; a program
@@ -87,7 +87,7 @@ TEST_F(GameFileWin32, OpensSharedWithOtherPrograms) {
 }
 
 TEST_F(GameFileWin32, ReadsAndWritesStayInsideTheFile) {
-  const std::vector<unsigned char> before = ReadBytes(game_);
+  const std::vector<unsigned char> before = ReadWholeFile(game_);
   EXPECT_TRUE(xData::FileIo::WithExistingFile(game_, Access::ReadWrite, [](Handle file) noexcept {
     std::uint64_t size = 0;
     EXPECT_TRUE(xData::FileIo::GetSize(file, size));
@@ -102,7 +102,7 @@ TEST_F(GameFileWin32, ReadsAndWritesStayInsideTheFile) {
     EXPECT_FALSE(xData::FileIo::WriteAt(file, size + 10, "a", 1));
     return true;
   }));
-  EXPECT_EQ(ReadBytes(game_), before);
+  EXPECT_EQ(ReadWholeFile(game_), before);
 }
 
 TEST_F(GameFileWin32, CloseFollowsAFailedWork) {
@@ -130,7 +130,7 @@ TEST_F(GameFileWin32, SaveWritesTheTableAndPutsTheTimesBack) {
   EXPECT_EQ(Ticks(after.Creation), EvenSecond(original.Creation));
   }
 
-  const std::vector<unsigned char> bytes = ReadBytes(game_);
+  const std::vector<unsigned char> bytes = ReadWholeFile(game_);
   ASSERT_EQ(bytes.size(), GameFileMaker::ReleaseSize);
   for (int position = 1; position <= xData::PatchPointCount; ++position) {
     EXPECT_EQ(bytes[xData::At(table, position).Offset], xData::At(table, position).Value) << position;
@@ -161,10 +161,10 @@ TEST_F(GameFileWin32, AFileChangedSinceTheCheckIsNotWritten) {
   for (const Replacement& replacement : replacements) {
     SCOPED_TRACE(replacement.Name);
     ASSERT_TRUE(GameFileMaker::WriteGameFile(game_, replacement.Layout));
-    const std::vector<unsigned char> before = ReadBytes(game_);
+    const std::vector<unsigned char> before = ReadWholeFile(game_);
     EXPECT_FALSE(SaveOne(game_));
     EXPECT_FALSE(xData::ApplyCorrection(game_));
-    EXPECT_EQ(ReadBytes(game_), before);
+    EXPECT_EQ(ReadWholeFile(game_), before);
     EXPECT_EQ(GetFileAttributesA((game_ + ".bak").c_str()), INVALID_FILE_ATTRIBUTES);
   }
   ASSERT_TRUE(DeleteFileA(game_.c_str()));
@@ -182,7 +182,7 @@ TEST_F(GameFileWin32, AFileChangedSinceTheCheckIsNotWritten) {
 // changes, in this run or a later one, never touch it again.
 TEST_F(GameFileWin32, TheFirstChangeLeavesABackupThatIsNeverOverwritten) {
   const Times original = GiveKnownTimes();
-  const std::vector<unsigned char> before = ReadBytes(game_);
+  const std::vector<unsigned char> before = ReadWholeFile(game_);
   ASSERT_TRUE(xData::CheckGameFile(game_));
   const Times current = ReadTimes(game_);  // reading may have moved the access time
 
@@ -191,13 +191,13 @@ TEST_F(GameFileWin32, TheFirstChangeLeavesABackupThatIsNeverOverwritten) {
   const Times made = ReadTimes(backup);
   EXPECT_EQ(Ticks(made.LastWrite), Ticks(original.LastWrite));
   EXPECT_EQ(Ticks(made.LastAccess), Ticks(current.LastAccess));
-  EXPECT_EQ(ReadBytes(backup), before);
+  EXPECT_EQ(ReadWholeFile(backup), before);
 
   ASSERT_TRUE(xData::ApplyCorrection(game_));
   ASSERT_TRUE(xData::CheckGameFile(game_));
   ASSERT_TRUE(SaveOne(game_));
-  EXPECT_NE(ReadBytes(game_), before);
-  EXPECT_EQ(ReadBytes(backup), before);
+  EXPECT_NE(ReadWholeFile(game_), before);
+  EXPECT_EQ(ReadWholeFile(backup), before);
   EXPECT_EQ(Ticks(ReadTimes(backup).LastWrite), Ticks(original.LastWrite));
 
   // Only the game file and its backup: no temporary file is left.

@@ -1,4 +1,4 @@
-// Shared by the Windows unit tests: a private temporary directory per test,
+// Shared by the Windows unit tests: the temporary directory of all tests,
 // and file times read and set without the code under test.
 #pragma once
 
@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/TempDir.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -17,47 +19,10 @@
 
 namespace WinTest {
 
-// A fresh directory, removed with everything in it afterwards (read-only
-// files included).
-class TempDir {
- public:
-  TempDir() {
-    static int counter = 0;
-    char base[MAX_PATH + 1] = {};
-    const DWORD length = GetTempPathA(sizeof base, base);
-    std::string root = length > 0 && length < sizeof base ? std::string(base, length) : std::string(".\\");
-    path_ = root + "adjustor-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
-    if (!CreateDirectoryA(path_.c_str(), nullptr)) ADD_FAILURE() << "cannot make " << path_;
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  ~TempDir() {
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored)) {
-      SetFileAttributesA(entry.path().string().c_str(), FILE_ATTRIBUTE_NORMAL);
-    }
-    std::filesystem::remove_all(path_, ignored);
-  }
-
-  const std::string& Path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "\\" + name; }
-
-  std::string Write(const std::string& name, const std::vector<unsigned char>& bytes) const {
-    const std::string file = *this / name;
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    EXPECT_TRUE(out.good()) << "cannot write " << file;
-    return file;
-  }
-
- private:
-  std::string path_;
-};
-
-inline std::vector<unsigned char> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+// The tests' shared temporary directory; on Windows its destructor also
+// clears the read-only attribute of the files a test left so.
+using TestSupport::ReadWholeFile;
+using TestSupport::TempDir;
 
 // The three times of a file, straight from the file system (UTC).
 struct Times {

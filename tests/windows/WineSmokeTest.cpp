@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "GameFileMaker.h"
+#include "TempDir.h"
 #include "Terminal.h"
 
 namespace {
@@ -37,16 +38,10 @@ constexpr auto Start = 60s;
 class WineSmoke : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "adjustor-wine-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    root_ = dir_.Path();
     program_ = root_ + "/tervas-adjustor.exe";
     game_ = root_ + "/Main.exe";
     fs::copy_file(ADJUSTOR_WINDOWS_EXE, program_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
   }
 
   TestTerminal::Options Options() const {
@@ -108,6 +103,7 @@ class WineSmoke : public ::testing::Test {
     return offset < bytes.size() ? bytes[offset] : 0;
   }
 
+  TestSupport::TempDir dir_;
   std::string root_, program_, game_;
 };
 
@@ -121,21 +117,21 @@ TEST_F(WineSmoke, ASwitchAnsweredAndSavedThenTheExit) {
   ASSERT_TRUE(GameFileMaker::ReadWholeFile(game_, expected));
 
   TestTerminal::Session screen(Options());
-  ExpectBanner(screen);
-  WaitMainMenu(screen);
+  ASSERT_NO_FATAL_FAILURE(ExpectBanner(screen));
+  ASSERT_NO_FATAL_FAILURE(WaitMainMenu(screen));
   EXPECT_EQ(screen.Title(), Title);
   const std::string switchBefore = screen.RowText(10);
 
   // [1], answered Y: position 1 becomes 0 in memory and its line changes.
-  SendAndWait(screen, "1", 20, "[1]");
+  ASSERT_NO_FATAL_FAILURE(SendAndWait(screen, "1", 20, "[1]"));
   ASSERT_TRUE(screen.WaitForText(22, "(Y="));
   screen.Send("y");
-  WaitMainMenu(screen);
+  ASSERT_NO_FATAL_FAILURE(WaitMainMenu(screen));
   EXPECT_NE(screen.RowText(10), switchBefore);
   EXPECT_EQ(GameByte(1), 16) << "nothing is written before the save";
 
   // [S], answered Y: saved, the yellow success message waits for Enter.
-  SendAndWait(screen, "s", 20, "[S]");
+  ASSERT_NO_FATAL_FAILURE(SendAndWait(screen, "s", 20, "[S]"));
   ASSERT_TRUE(screen.WaitForText(22, "(Y="));
   screen.Send("y");
   ASSERT_TRUE(screen.WaitForText(22, "..."));
@@ -151,26 +147,26 @@ TEST_F(WineSmoke, ASwitchAnsweredAndSavedThenTheExit) {
   EXPECT_TRUE(saved == expected) << "exactly the one byte changed, the size kept";
 
   screen.Send("\r");
-  WaitMainMenu(screen);
-  SendAndWait(screen, "0", 20, "[0]");
+  ASSERT_NO_FATAL_FAILURE(WaitMainMenu(screen));
+  ASSERT_NO_FATAL_FAILURE(SendAndWait(screen, "0", 20, "[0]"));
   ASSERT_TRUE(screen.WaitForText(22, "(Y="));
   screen.Send("y");
-  ExpectExitCode(screen, 0);
+  ASSERT_NO_FATAL_FAILURE(ExpectExitCode(screen, 0));
 }
 
 TEST_F(WineSmoke, ASecondCopyEndsAtOnceWithoutWriting) {
   ASSERT_TRUE(GameFileMaker::WriteGameFile(game_));
   TestTerminal::Session first(Options());
-  WaitMainMenu(first);
+  ASSERT_NO_FATAL_FAILURE(WaitMainMenu(first));
 
   TestTerminal::Session second(Options());
-  ExpectExitCode(second, 0);
+  ASSERT_NO_FATAL_FAILURE(ExpectExitCode(second, 0));
   for (int row = 0; row < 25; ++row) EXPECT_EQ(second.RowText(row), "") << second.Dump();
 
-  SendAndWait(first, "0", 20, "[0]");
+  ASSERT_NO_FATAL_FAILURE(SendAndWait(first, "0", 20, "[0]"));
   ASSERT_TRUE(first.WaitForText(22, "(Y="));
   first.Send("y");
-  ExpectExitCode(first, 0);
+  ASSERT_NO_FATAL_FAILURE(ExpectExitCode(first, 0));
 }
 
 // Standard input that is no console: keys and typed lines come from the
@@ -182,7 +178,7 @@ TEST_F(WineSmoke, ScriptedInputFromAFile) {
   TestTerminal::Options options = Options();
   options.StandardInput = keys;
   TestTerminal::Session screen(options);
-  ExpectExitCode(screen, 0);
+  ASSERT_NO_FATAL_FAILURE(ExpectExitCode(screen, 0));
   EXPECT_EQ(GameByte(4), 50);
   EXPECT_EQ(screen.RowText(3).find(Version), 30u) << screen.Dump();
 }
@@ -196,7 +192,7 @@ TEST_F(WineSmoke, EndedInputEndsTheRunWithAnError) {
   TestTerminal::Options options = Options();
   options.StandardInputClosedPipe = true;
   TestTerminal::Session screen(options);
-  ExpectExitCode(screen, 1);
+  ASSERT_NO_FATAL_FAILURE(ExpectExitCode(screen, 1));
   EXPECT_TRUE(screen.WaitForScreenText("standard input has ended"));
   EXPECT_NE(screen.Output().find("Parameter Adjustor for Tervaskolmirand"), std::string::npos)
       << "the banner was shown during the run";
@@ -204,7 +200,7 @@ TEST_F(WineSmoke, EndedInputEndsTheRunWithAnError) {
 
 TEST_F(WineSmoke, NoGameFileEndsOnAKeyAfterTheFailureScreen) {
   TestTerminal::Session screen(Options());
-  ExpectBanner(screen);
+  ASSERT_NO_FATAL_FAILURE(ExpectBanner(screen));
   // The framed message follows the banner at once, from row 7.
   ASSERT_TRUE(screen.WaitForText(7, std::string(79, '-')));
   EXPECT_TRUE(screen.WaitForScreenText("未发现Tervaskolmirand的执行文件")) << screen.Dump();
@@ -213,7 +209,7 @@ TEST_F(WineSmoke, NoGameFileEndsOnAKeyAfterTheFailureScreen) {
       "the prompt to press Enter"));
   screen.Send("x");
   screen.Send("\r");
-  ExpectExitCode(screen, 2);
+  ASSERT_NO_FATAL_FAILURE(ExpectExitCode(screen, 2));
 }
 
 // A game directory whose names hold Chinese characters, the last one ending in
@@ -230,22 +226,22 @@ TEST_F(WineSmoke, AChineseGameDirectoryIsFoundAndWritten) {
   ASSERT_TRUE(GameFileMaker::WriteGameFile(game_));
 
   TestTerminal::Session screen(Options());
-  WaitMainMenu(screen);
-  SendAndWait(screen, "1", 20, "[1]");
+  ASSERT_NO_FATAL_FAILURE(WaitMainMenu(screen));
+  ASSERT_NO_FATAL_FAILURE(SendAndWait(screen, "1", 20, "[1]"));
   ASSERT_TRUE(screen.WaitForText(22, "(Y="));
   screen.Send("y");
-  WaitMainMenu(screen);
-  SendAndWait(screen, "s", 20, "[S]");
+  ASSERT_NO_FATAL_FAILURE(WaitMainMenu(screen));
+  ASSERT_NO_FATAL_FAILURE(SendAndWait(screen, "s", 20, "[S]"));
   ASSERT_TRUE(screen.WaitForText(22, "(Y="));
   screen.Send("y");
   ASSERT_TRUE(screen.WaitForText(22, "保存到文件成功"));
   EXPECT_EQ(GameByte(1), 0);
   screen.Send("\r");
-  WaitMainMenu(screen);
-  SendAndWait(screen, "0", 20, "[0]");
+  ASSERT_NO_FATAL_FAILURE(WaitMainMenu(screen));
+  ASSERT_NO_FATAL_FAILURE(SendAndWait(screen, "0", 20, "[0]"));
   ASSERT_TRUE(screen.WaitForText(22, "(Y="));
   screen.Send("y");
-  ExpectExitCode(screen, 0);
+  ASSERT_NO_FATAL_FAILURE(ExpectExitCode(screen, 0));
 }
 
 // An error that nothing catches (here: the program's .ini is a directory)
@@ -257,7 +253,7 @@ TEST_F(WineSmoke, AnUncaughtErrorInAConsoleOfItsOwnWaitsForAKey) {
   ASSERT_TRUE(screen.WaitForScreenText("not a regular file", Start)) << screen.Dump();
   ASSERT_TRUE(screen.WaitForScreenText("Press any key to close this window.")) << screen.Dump();
   screen.Send("x");
-  ExpectExitCode(screen, 1);
+  ASSERT_NO_FATAL_FAILURE(ExpectExitCode(screen, 1));
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ class LeakingSequences : public AdjustorSession, public testing::WithParamInterf
 TEST_P(LeakingSequences, DoNothingAtTheMainMenu) {
   MakeGameFile();
   const auto before = GameBytes();
-  auto& screen = StartAtMainMenu();
+  ASSERT_TRUE(StartAtMainMenu());
+  auto& screen = Screen();
   screen.Send(GetParam().Bytes);
   screen.Settle();
   ExpectRows(8, DefaultMainMenu());
@@ -39,7 +40,7 @@ TEST_P(LeakingSequences, DoNothingAtTheMainMenu) {
   EXPECT_EQ(screen.Cursor(), std::make_pair(33, 20));
   EXPECT_EQ(GameBytes(), before);
   // The next key is read as usual, and nothing was edited.
-  EXPECT_EQ(ExitQuestionColour(), Yellow);
+  EXPECT_TRUE(ExitQuestionIn(Yellow));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -54,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Noise>& info) { return info.param.Name; });
 
 TEST_F(KeyInput, AltAndCtrlWithAKeyGiveThatKey) {
-  auto& screen = StartAtMainMenu();
+  ASSERT_TRUE(StartAtMainMenu());
+  auto& screen = Screen();
   // Alt+Y is Y, which the main menu does not take: no exit question, no end.
   screen.Send("\x1by");
   screen.Settle();
@@ -79,7 +81,7 @@ TEST_F(KeyInput, AltAndCtrlWithAKeyGiveThatKey) {
   ASSERT_TRUE(AtMainMenu(screen));
   EXPECT_EQ(PositionInFile(1), 0);
   // A lone Esc is still Esc.
-  EXPECT_EQ(ExitQuestionColour(), Yellow);
+  EXPECT_TRUE(ExitQuestionIn(Yellow));
 }
 
 struct Editing {
@@ -96,7 +98,8 @@ class NumberEditing : public AdjustorSession, public testing::WithParamInterface
 // Keys in, the row shown and the value stored out: they always agree.
 TEST_P(NumberEditing, StoresWhatItShows) {
   const Editing& e = GetParam();
-  auto& screen = StartAtMainMenu();
+  ASSERT_TRUE(StartAtMainMenu());
+  auto& screen = Screen();
   screen.Send("4");
   ASSERT_TRUE(screen.WaitForText(22, PercentPrompt));
   const int start = Columns(PercentPrompt);
@@ -121,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Esc clears the line, as the console's line input does (a key typed right
 // after Esc would be that key with Alt, so the test waits for the clearing).
 TEST_F(KeyInput, EscClearsTheTypedLine) {
-  auto& screen = StartAtMainMenu();
+  ASSERT_TRUE(StartAtMainMenu());
+  auto& screen = Screen();
   screen.Send("4");
   ASSERT_TRUE(screen.WaitForText(22, PercentPrompt));
   screen.Send("77");
@@ -134,7 +138,8 @@ TEST_F(KeyInput, EscClearsTheTypedLine) {
 
 // Keys typed ahead of the prompt go through the same editor.
 TEST_F(KeyInput, TypeAheadIsEdited) {
-  auto& screen = StartAtMainMenu();
+  ASSERT_TRUE(StartAtMainMenu());
+  auto& screen = Screen();
   screen.Send("4" "49\x7f" "3\r");
   ASSERT_TRUE(screen.WaitForText(13, "(43%)"));
   ASSERT_TRUE(AtMainMenu(screen));
@@ -144,7 +149,8 @@ TEST_F(KeyInput, TypeAheadIsEdited) {
 // A paste of several lines at a prompt: each line goes to the read that is
 // waiting when it comes up, and the screen never scrolls behind the program.
 TEST_F(KeyInput, AMultiLinePasteIsReadLineByLine) {
-  auto& screen = StartAtMainMenu();
+  ASSERT_TRUE(StartAtMainMenu());
+  auto& screen = Screen();
   const std::string banner = screen.RowText(1);
   screen.Send("4");
   ASSERT_TRUE(screen.WaitForText(22, PercentPrompt));
@@ -153,13 +159,14 @@ TEST_F(KeyInput, AMultiLinePasteIsReadLineByLine) {
   ASSERT_TRUE(AtMainMenu(screen));
   EXPECT_EQ(screen.RowText(1), banner);
   EXPECT_EQ(screen.RowText(22), "");
-  EXPECT_EQ(ExitQuestionColour(), Red);
+  EXPECT_TRUE(ExitQuestionIn(Red));
 }
 
 // The line stops at its row's last column; further characters are refused,
 // and the line read is the one shown (here too long a number: rejected).
 TEST_F(KeyInput, AnOverlongLineIsRefusedAtTheRowsEnd) {
-  auto& screen = StartAtMainMenu();
+  ASSERT_TRUE(StartAtMainMenu());
+  auto& screen = Screen();
   screen.Send("4");
   ASSERT_TRUE(screen.WaitForText(22, PercentPrompt));
   const int room = 79 - Columns(PercentPrompt);
@@ -175,7 +182,8 @@ TEST_F(KeyInput, AnOverlongLineIsRefusedAtTheRowsEnd) {
 // A resize, Ctrl+L or a return from Ctrl+Z in the middle of a number shows
 // the prompt and the text typed so far, and the stored value is that text.
 TEST_F(KeyInput, RepaintsKeepTheTypedNumber) {
-  auto& screen = StartAtMainMenu();
+  ASSERT_TRUE(StartAtMainMenu());
+  auto& screen = Screen();
   screen.Send("4");
   ASSERT_TRUE(screen.WaitForText(22, PercentPrompt));
   screen.Send("3");
@@ -199,7 +207,8 @@ TEST_F(KeyInput, RepaintsKeepTheTypedNumber) {
 // A terminal smaller than 80 x 25 shows the size needed instead of a garbled
 // frame; keys typed meanwhile act on nothing; the frame comes back whole.
 TEST_F(KeyInput, ASmallTerminalShowsTheSizeNeeded) {
-  auto& screen = StartAtMainMenu();
+  ASSERT_TRUE(StartAtMainMenu());
+  auto& screen = Screen();
   screen.Resize(20, 70);
   ASSERT_TRUE(screen.WaitForScreenText("80 x 25"));
   EXPECT_TRUE(screen.WaitForScreenText("70 x 20"));
@@ -210,7 +219,7 @@ TEST_F(KeyInput, ASmallTerminalShowsTheSizeNeeded) {
   screen.Settle();
   ExpectRows(8, DefaultMainMenu());
   EXPECT_EQ(screen.RowText(22), "");
-  EXPECT_EQ(ExitQuestionColour(), Yellow);
+  EXPECT_TRUE(ExitQuestionIn(Yellow));
 }
 
 }  // namespace

@@ -195,15 +195,15 @@ TEST_F(Launch, AnIniFileKeepsItsMeaningBeforeTheWorkingDirectory) {
 
 TEST_F(Launch, AnUpperCaseMainExeIsFoundAndWritten) {
   GameFile = GameDirectory + "/MAIN.EXE";
-  StartAtMainMenu();
+  ASSERT_TRUE(StartAtMainMenu());
   ExpectRows(8, DefaultMainMenu());
-  SendAndWait("1", 22, U8(u8"(Y=是，N=否)"));
+  ASSERT_TRUE(SendAndWait("1", 22, U8(u8"(Y=是，N=否)")));
   Screen().Send("y");
-  WaitMainMenu();
-  SaveExpecting(Saved);
+  ASSERT_TRUE(WaitMainMenu());
+  ASSERT_TRUE(SaveExpecting(Saved));
   EXPECT_EQ(PositionInFile(1), 0);
   EXPECT_FALSE(fs::exists(GameDirectory + "/Main.exe"));
-  ExitProgram();
+  ASSERT_TRUE(ExitProgram());
 }
 
 TEST_F(Launch, TwoCaseVariantsAndNoExactNameAreNoMatch) {

@@ -75,7 +75,8 @@ class FileChangedUnderTheProgram : public AdjustorSession, public testing::WithP
 TEST_P(FileChangedUnderTheProgram, FailsWithoutWritingAndSucceedsOnceTheFileIsBack) {
   const auto& [command, replacement] = GetParam();
   MakeGameFile();
-  auto& screen = StartAtMainMenu();
+  ASSERT_TRUE(StartAtMainMenu());
+  auto& screen = Screen();
   // An edit, so that the save has something to write.
   screen.Send("2");
   ASSERT_TRUE(screen.WaitForText(22, U8(u8"(Y=是，N=否)")));

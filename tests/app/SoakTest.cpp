@@ -280,7 +280,7 @@ TEST_F(Soak, RandomKeysSequencesLinesPastesAndResizes) {
   Stream stream(seed);
   long actions = 0, keys = 0, sequences = 0, lines = 0, pastes = 0, resizes = 0, runs = 1;
   std::pair<int, int> size = {25, 80};
-  StartAtMainMenu();
+  ASSERT_TRUE(StartAtMainMenu());
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   while (std::chrono::steady_clock::now() < deadline && !HasFailure()) {
     ++actions;
@@ -318,7 +318,7 @@ TEST_F(Soak, RandomKeysSequencesLinesPastesAndResizes) {
       ExpectOnlyAllowedChanges(original, now);
       ++runs;
       size = {25, 80};
-      StartAtMainMenu();
+      ASSERT_TRUE(StartAtMainMenu());
     }
   }
   if (!HasFailure()) {

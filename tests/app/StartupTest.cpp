@@ -231,7 +231,7 @@ TEST_F(AdjustorSession, AGameFileThatCannotBeReadAfterTheCheckShowsTheReadFailur
   const auto status = screen.WaitExit();
   ASSERT_TRUE(status.has_value());
   ASSERT_TRUE(WIFEXITED(*status));
-  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  EXPECT_EQ(WEXITSTATUS(*status), 2);  // a failure screen is no orderly end
 }
 
 TEST_F(AdjustorSession, AnIniThatCannotBeReadEndsTheRunWithOneAndAReport) {

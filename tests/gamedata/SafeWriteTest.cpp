@@ -135,7 +135,7 @@ TEST(Backup, HoldsTheFileBeforeTheFirstChangeWithItsTimesAndIsNeverOverwritten) 
 
     ASSERT_TRUE(first.Run(path));
     const std::string backup = path + ".bak";
-    EXPECT_EQ(Entries(dir.Path), (std::set<std::string>{"Main.exe", "Main.exe.bak"}));
+    EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"Main.exe", "Main.exe.bak"}));
     // Stat before reading, which may move the access time.
     const struct stat made = StatOf(backup);
     EXPECT_EQ(Contents(backup), original);
@@ -155,7 +155,7 @@ TEST(Backup, HoldsTheFileBeforeTheFirstChangeWithItsTimesAndIsNeverOverwritten) 
     const struct stat later = StatOf(backup);
     EXPECT_EQ(later.st_ino, made.st_ino);
     EXPECT_TRUE(SameInstant(later.st_mtim, Written));
-    EXPECT_EQ(Entries(dir.Path), (std::set<std::string>{"Main.exe", "Main.exe.bak"}));
+    EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"Main.exe", "Main.exe.bak"}));
   }
 }
 
@@ -182,11 +182,11 @@ TEST(Backup, AnythingAlreadyAtTheNameIsLeftAlone) {
     TempDir dir;
     const std::string path = MakeFile(dir);
     const std::string backup = path + ".bak";
-    const std::string elsewhere = dir.File("elsewhere");
+    const std::string elsewhere = (dir / "elsewhere");
     ASSERT_TRUE(existing.Make(backup, elsewhere));
     struct stat before {};
     ASSERT_EQ(::lstat(backup.c_str(), &before), 0);
-    const std::set<std::string> entries = Entries(dir.Path);
+    const std::set<std::string> entries = Entries(dir.Path());
     std::vector<std::uint8_t> elsewhereBefore;
     if (::access(elsewhere.c_str(), F_OK) == 0) elsewhereBefore = Contents(elsewhere);
 
@@ -201,7 +201,7 @@ TEST(Backup, AnythingAlreadyAtTheNameIsLeftAlone) {
     if (!elsewhereBefore.empty()) {
       EXPECT_EQ(Contents(elsewhere), elsewhereBefore);
     }
-    EXPECT_EQ(Entries(dir.Path), entries);
+    EXPECT_EQ(Entries(dir.Path()), entries);
   }
 }
 
@@ -228,18 +228,18 @@ TEST(Backup, AReadOnlyDirectoryGetsNoBackupAndTheSaveGoesOn) {
   if (::geteuid() == 0) {
     constexpr uid_t Nobody = 65534;
     ASSERT_EQ(::chown(path.c_str(), Nobody, Nobody), 0);
-    ASSERT_EQ(::chmod(dir.Path.c_str(), 0755), 0);  // root's, not writable by others
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);  // root's, not writable by others
     result = InChild([&] {
       if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0) return 2;
       return Save(path) ? 0 : 1;
     });
   } else {
-    ASSERT_EQ(::chmod(dir.Path.c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
     result = Save(path) ? 0 : 1;
-    ::chmod(dir.Path.c_str(), 0755);
+    ::chmod(dir.Path().c_str(), 0755);
   }
   EXPECT_EQ(result, 0) << "1: the save failed, 2: could not become an unprivileged user";
-  EXPECT_EQ(Entries(dir.Path), std::set<std::string>{"Main.exe"});
+  EXPECT_EQ(Entries(dir.Path()), std::set<std::string>{"Main.exe"});
   EXPECT_EQ(Contents(path)[At(xData::DefaultTable, 1).Offset], 0);
 }
 
@@ -248,7 +248,7 @@ TEST(Backup, AReadOnlyDirectoryGetsNoBackupAndTheSaveGoesOn) {
 // needs root (or the capability to make one).
 TEST(Backup, AFullDiskGetsNoBackupAndTheSaveGoesOn) {
   TempDir dir;
-  const std::string mountPoint = dir.File("disk");
+  const std::string mountPoint = (dir / "disk");
   ASSERT_EQ(::mkdir(mountPoint.c_str(), 0755), 0);
   // 0: saved, no backup, nothing else; 1-4: what went wrong; 77: no tmpfs.
   const int result = InChild([&] {

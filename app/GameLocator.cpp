@@ -34,8 +34,6 @@ std::string ParentCandidate(const std::string& programDirectory) {
   return GameFileIn(parent);
 }
 
-bool IsBlankByte(char c) { return static_cast<unsigned char>(c) <= 32; }
-
 // The first line of the .ini file, or nothing when the file has no line at
 // all. A line ends at CR, LF, CR LF or NUL. At most MaxIniLineBytes are read:
 // a longer line is cut there (and names no directory that exists).
@@ -68,14 +66,6 @@ std::optional<std::string> ReadFirstLine(const std::string& iniPath) {
   return line;
 }
 
-std::string Trim(const std::string& text) {
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && IsBlankByte(text[begin])) ++begin;
-  while (end > begin && IsBlankByte(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
-}
-
 // Anything at the path counts, a directory included: it is then an .ini file
 // that cannot be read.
 bool Exists(const std::string& path) {
@@ -104,7 +94,7 @@ std::string FindGameFile(const std::string& programPath) {
   const std::string iniPath = IniFilePath(programPath);
   if (Exists(iniPath)) {
     if (const auto line = ReadFirstLine(iniPath)) {
-      std::string gameDirectory = Trim(*line);
+      std::string gameDirectory = xUnit::TrimBlanks(*line);
       xUnit::FixPathDelimiter(gameDirectory, true);
       return GameFileIn(gameDirectory);
     }

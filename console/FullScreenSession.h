@@ -15,9 +15,9 @@ bool TerminalSize(int& width, int& height);
 
 // Input modes of a terminal on standard input. Original is what the process
 // started with; Keys reads single keys and typed lines alike (non-canonical,
-// no echo, no flow control, Enter gives CR, Ctrl+C still interrupts); Line
-// reads a line with the terminal's own echo and line editing.
-enum class InputMode { Original = 0, Keys = 1, Line = 2 };
+// no echo, no flow control, Enter gives CR, Ctrl+C still interrupts). Typed
+// lines are edited by the program itself, never by the terminal.
+enum class InputMode { Original = 0, Keys = 1 };
 void SetInputMode(InputMode mode);
 InputMode CurrentInputMode();
 

@@ -20,7 +20,7 @@ namespace {
 
 bool inputIsTerminal = false;
 bool outputIsTerminal = false;
-termios modes[3];  // indexed by InputMode
+termios modes[2];  // indexed by InputMode
 volatile sig_atomic_t currentMode = 0;
 volatile sig_atomic_t sessionActive = 0;
 volatile sig_atomic_t resizeNoted = 0;
@@ -227,10 +227,6 @@ void StartTerminal() {
     keys.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);
     keys.c_cc[VMIN] = 1;
     keys.c_cc[VTIME] = 0;
-    termios& line = modes[static_cast<int>(InputMode::Line)];
-    line = modes[0];
-    line.c_lflag |= ICANON | ECHO | ISIG;
-    line.c_iflag |= ICRNL;
   }
   if (inputIsTerminal || outputIsTerminal) {
     int fds[2];

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace xUnit {
 
@@ -38,6 +39,11 @@ void FixPathDelimiter(std::string& path, bool include);
 // nothing.
 std::string DirectoryPart(const std::string& path);
 std::string FileNamePart(const std::string& path);
+
+// The text without its leading and trailing blanks and control bytes (every
+// byte of value 0 to 32), as a path read from a settings line or a version
+// text is taken.
+std::string TrimBlanks(std::string_view text);
 
 // The path as the platform's file system names it, for the standard library's
 // file operations: the bytes as they are on POSIX, the GBK text as wide

@@ -1,5 +1,5 @@
-// The trailing directory separator of a path, and a path's directory and
-// file-name parts.
+// The trailing directory separator of a path, a path's directory and
+// file-name parts, and the trimming of a path text.
 #include "xUnit.h"
 
 namespace xUnit {
@@ -14,6 +14,15 @@ void FixPathDelimiter(std::string& path, bool include) {
   } else if (!include && endsInDelimiter) {
     path.pop_back();
   }
+}
+
+std::string TrimBlanks(std::string_view text) {
+  const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && blank(text[begin])) ++begin;
+  while (end > begin && blank(text[end - 1])) --end;
+  return std::string(text.substr(begin, end - begin));
 }
 
 namespace {

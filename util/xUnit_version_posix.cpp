@@ -133,15 +133,6 @@ std::string ReadVersionSection(const ElfFile& elf) {
   return {};
 }
 
-// Removes every leading and trailing byte of value 0 to 32.
-std::string Trimmed(const std::string& text) {
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  while (first < last && static_cast<unsigned char>(text[first]) <= 32) ++first;
-  while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32) --last;
-  return text.substr(first, last - first);
-}
-
 }  // namespace
 
 std::string GetProductVersion(const std::string& fileName) {
@@ -155,7 +146,7 @@ std::string GetProductVersion(const std::string& fileName) {
       ElfFile elf;
       elf.Fd = fd;
       elf.Size = static_cast<std::uint64_t>(st.st_size);
-      result = Trimmed(ReadVersionSection(elf));
+      result = TrimBlanks(ReadVersionSection(elf));
     }
     ::close(fd);
   }

@@ -24,15 +24,6 @@ namespace xUnit {
 
 namespace {
 
-// Removes every leading and trailing byte of value 0 to 32.
-std::string Trimmed(const std::string& text) {
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  while (first < last && static_cast<unsigned char>(text[first]) <= 32) ++first;
-  while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32) --last;
-  return text.substr(first, last - first);
-}
-
 // The "ProductVersion" text of the version block, untrimmed; empty when the
 // block has no translation list or no such text.
 std::string ProductVersionOf(const std::vector<unsigned char>& block) {
@@ -68,7 +59,7 @@ std::string GetProductVersion(const std::string& fileName) {
   if (size > 0) {
     std::vector<unsigned char> block(size);
     if (GetFileVersionInfoW(wide->c_str(), 0, size, block.data())) {
-      result = Trimmed(ProductVersionOf(block));
+      result = TrimBlanks(ProductVersionOf(block));
     }
   }
   return result.empty() ? FileNamePart(fileName) : result;

@@ -6,6 +6,7 @@
 #   scripts/demo.sh           keeps demo/Main.exe from an earlier run, with
 #                             whatever was saved into it
 #   scripts/demo.sh --reset   starts again from a fresh synthetic Main.exe
+#                             (and drops the backup Main.exe.bak of the old one)
 #
 # Installs what the build needs with apt-get when it is missing.
 set -euo pipefail
@@ -17,7 +18,7 @@ for arg in "$@"; do
   case $arg in
     --reset) reset=1 ;;
     -h | --help)
-      sed -n '2,10p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
+      sed -n '2,11p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
       exit 0
       ;;
     *)
@@ -39,7 +40,7 @@ cmake --build "$build" -j "$jobs" --target tervas-adjustor make-game-file
 demo=$root/demo
 mkdir -p "$demo"
 if [ "$reset" -eq 1 ] || [ ! -e "$demo/Main.exe" ]; then
-  rm -f "$demo/Main.exe"
+  rm -f "$demo/Main.exe" "$demo/Main.exe.bak"
   "$build/tools/make-game-file" "$demo/Main.exe"
   echo "Made a fresh synthetic $demo/Main.exe"
 else

@@ -273,8 +273,13 @@ SkippedRest SkipRest(std::string_view bytes, SequenceRest rest) {
     }
     if (rest == SequenceRest::String) {
       if (b == Bell) return {i + 1, true};
-      if (b == Esc) return {i, true};  // the terminator, or what follows the string
-      continue;
+      if (b != Esc) continue;
+      // ST (Esc \) ends the string and belongs to it: left behind, it would
+      // read as Alt+\ and type a backslash. Any other Esc starts what
+      // follows the string; an Esc with nothing after it yet waits for its
+      // next byte to tell which.
+      if (i + 1 == bytes.size()) return {i, false};
+      return {bytes[i + 1] == '\\' ? i + 2 : i, true};
     }
     return {0, true};
   }

@@ -162,7 +162,8 @@ TEST(KeyDecoder, SkippingARestStopsAtTheSequencesEnd) {
   const Case cases[] = {
       {SequenceRest::Control, "1;2;3", 5, false}, {SequenceRest::Control, "12~y", 3, true},
       {SequenceRest::Control, "12\x1b[A", 2, true}, {SequenceRest::String, "abc", 3, false},
-      {SequenceRest::String, "ab\x07y", 3, true}, {SequenceRest::String, "ab\x1b\\y", 2, true},
+      {SequenceRest::String, "ab\x07y", 3, true}, {SequenceRest::String, "ab\x1b\\y", 4, true},
+      {SequenceRest::String, "ab\x1b[A", 2, true}, {SequenceRest::String, "ab\x1b", 2, false},
       {SequenceRest::None, "y", 0, true},
   };
   for (const Case& c : cases) {

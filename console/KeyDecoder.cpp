@@ -238,7 +238,13 @@ DecodedKey DecodeMultiByte(std::string_view bytes, bool moreMayFollow, InputCodi
     if (bytes.size() < 2) return Unfinished(bytes, moreMayFollow);
     const auto second = At(bytes, 1);
     if (second >= '0' && second <= '9') {  // a four-byte GB18030 character
+      // Its third byte is a lead byte and its fourth a digit; a broken one
+      // drops what came so far, so an Enter or the Esc of a sequence after
+      // it is never swallowed into a character.
+      if (bytes.size() < 3) return Unfinished(bytes, moreMayFollow);
+      if (!IsGbkLead(At(bytes, 2))) return Key(UnknownKey, 2);
       if (bytes.size() < 4) return Unfinished(bytes, moreMayFollow);
+      if (At(bytes, 3) < '0' || At(bytes, 3) > '9') return Key(UnknownKey, 3);
       return Typing(UnknownKey, 4, bytes.substr(0, 4));
     }
     if (!IsGbkTrail(second)) return Key(UnknownKey, 1);
@@ -273,8 +279,13 @@ SkippedRest SkipRest(std::string_view bytes, SequenceRest rest) {
     }
     if (rest == SequenceRest::String) {
       if (b == Bell) return {i + 1, true};
-      if (b == Esc) return {i, true};  // the terminator, or what follows the string
-      continue;
+      if (b != Esc) continue;
+      // ST (Esc \) ends the string and belongs to it: left behind, it would
+      // read as Alt+\ and type a backslash. Any other Esc starts what
+      // follows the string; an Esc with nothing after it yet waits for its
+      // next byte to tell which.
+      if (i + 1 == bytes.size()) return {i, false};
+      return {bytes[i + 1] == '\\' ? i + 2 : i, true};
     }
     return {0, true};
   }

@@ -1,5 +1,5 @@
 // The game locator's .ini file: whatever it holds, the game path is the
-// first line (up to CR, LF or NUL), trimmed of blanks and control bytes at
+// first line (up to CR, LF or NUL, and at most MaxIniLineBytes), trimmed of blanks and control bytes at
 // both ends, with one separator and "Main.exe" after it; an empty file names
 // no directory at all. The program and its .ini file live in a directory of
 // their own where no Main.exe is found, so the .ini file is always read.
@@ -25,7 +25,9 @@ std::string& Directory() {
 
 std::string Expected(const std::string& content, const std::string& programDirectory) {
   if (content.empty()) return programDirectory.substr(0, programDirectory.rfind('/') + 1) + "Main.exe";
-  const std::string line = content.substr(0, content.find_first_of(std::string("\r\n\0", 3)));
+  // No path is longer than MaxIniLineBytes, so no more of the file is read.
+  const std::string read = content.substr(0, Adjustor::MaxIniLineBytes);
+  const std::string line = read.substr(0, read.find_first_of(std::string("\r\n\0", 3)));
   std::size_t begin = 0, end = line.size();
   while (begin < end && static_cast<unsigned char>(line[begin]) <= 32) ++begin;
   while (end > begin && static_cast<unsigned char>(line[end - 1]) <= 32) --end;

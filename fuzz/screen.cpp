@@ -161,6 +161,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int width = in.ConsumeIntegralInRange(1, MaxWidth);
         grid.Resize(width, in.ConsumeIntegralInRange(1, MaxHeight));
         terminal.Resize(grid.Width(), grid.Height());
+        // A terminal that changes size moves its cursor and content on its
+        // own (a smaller one clamps them), so the program repaints whole
+        // after every resize; a size that comes back to the last frame's
+        // would otherwise look unchanged.
+        renderer.Invalidate();
         break;
       }
       case 5:

@@ -2,7 +2,9 @@
 // escape sequences (partial, malformed, very long), typed lines, pastes and
 // resizes from tiny to large, for a bounded time. Throughout:
 // - every action gets an answer: after it, a repaint request (Ctrl+L) or the
-//   resize itself must produce a repaint, or the run must be ending;
+//   resize itself must produce a repaint, or the run must be ending; at a
+//   number prompt too, since the program edits lines itself; while the
+//   terminal is smaller than the screens, the repaint is the size notice;
 // - a run that ends (the stream confirmed the exit) ends with 0 and gives the
 //   terminal back, and a fresh run takes over; the last run is ended by
 //   SIGTERM and must give the terminal back too;
@@ -79,23 +81,27 @@ class Stream {
   }
 
   // A key as a terminal sends it. Never Ctrl+C, Ctrl+\ or Ctrl+Z (signals, not
-  // keys), Ctrl+S or Ctrl+Q (flow control).
+  // keys); Ctrl+S and Ctrl+Q are keys, as flow control is off while the
+  // program reads. Alt+key is Esc and the key.
   std::string Key() {
-    static const std::array<std::string, 44> keys = {
+    static const std::array<std::string, 46> keys = {
         "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "s", "S", "d", "D", "h", "H", "y", "Y", "n", "N", "\x1b",
         "\r", "\n", "\x7f", "\b", " ", "\t", "\x15", "\x04", "\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D", "\x1b[H",
-        "\x1b[F", "\x1b[3~", "\x1b[2~", "\x1b[5~", "\x1bOP", "\x1b[15~", "\x1bOM", "\x1bOk", "\x1b[Z", "q"};
-    switch (Pick(8)) {
+        "\x1b[F", "\x1b[3~", "\x1b[2~", "\x1b[5~", "\x1bOP", "\x1b[15~", "\x1bOM", "\x1bOk", "\x1b[Z", "q",
+        "\x13", "\x11"};
+    static const std::string altKeys = "0123456789sdhynqSDHYN \r\x7f";
+    switch (Pick(9)) {
       case 0: return "\x1bO" + std::string(1, static_cast<char>('p' + Pick(10)));  // keypad digit
       case 1: return "中";  // this file keeps UTF-8 literals
       case 2: return "\xd6\xd0";  // GBK bytes on a UTF-8 terminal
       case 3: {
-        // Any byte but the signal and flow-control keys.
-        static const std::set<int> excluded = {0x03, 0x11, 0x13, 0x1a, 0x1c};
+        // Any byte but the signal keys.
+        static const std::set<int> excluded = {0x03, 0x1a, 0x1c};
         int b;
         do b = Pick(256); while (excluded.count(b) != 0);
         return std::string(1, static_cast<char>(b));
       }
+      case 4: return "\x1b" + std::string(1, altKeys[static_cast<std::size_t>(Pick(static_cast<int>(altKeys.size())))]);
       default: return OneOf(keys);
     }
   }
@@ -131,14 +137,22 @@ class Stream {
   }
 
   // A new terminal size (rows, columns), never the current one, from tiny to
-  // large. At least two columns: the emulator the tests use (libvterm)
+  // large. A quarter of them are smaller than the screens (which then show
+  // only the size notice and act on no key), so most of the soak reaches the
+  // menus. At least two columns: the emulator the tests use (libvterm)
   // crashes when a wide character is written into a single column.
   std::pair<int, int> Size(std::pair<int, int> current) {
-    static const std::array<std::pair<int, int>, 9> sizes = {
-        {{1, 2}, {2, 3}, {5, 10}, {10, 40}, {24, 80}, {25, 80}, {40, 132}, {60, 200}, {100, 300}}};
+    static const std::array<std::pair<int, int>, 6> tiny = {{{1, 2}, {2, 3}, {5, 10}, {10, 40}, {24, 80}, {25, 79}}};
+    static const std::array<std::pair<int, int>, 4> large = {{{25, 80}, {40, 132}, {60, 200}, {100, 300}}};
     std::pair<int, int> next;
-    do next = Pick(2) == 0 ? OneOf(sizes) : std::make_pair(1 + Pick(120), 2 + Pick(299));
-    while (next == current);
+    do {
+      if (Pick(4) == 0) {
+        next = Pick(2) == 0 ? OneOf(tiny)
+                            : Pick(2) == 0 ? std::make_pair(1 + Pick(24), 2 + Pick(299)) : std::make_pair(1 + Pick(120), 2 + Pick(78));
+      } else {
+        next = Pick(2) == 0 ? OneOf(large) : std::make_pair(25 + Pick(96), 80 + Pick(221));
+      }
+    } while (next == current);
     return next;
   }
 
@@ -221,30 +235,20 @@ class Soak : public AdjustorSession {
     return !HasFailure() && !Leaving(from);
   }
 
-  // Looks for a while, without failing, whether a repaint came or the run is
-  // ending.
-  bool AnsweredSoon(std::size_t from) {
-    const auto until = std::chrono::steady_clock::now() + 3s;
-    while (!Repainted(from) && !Leaving(from) && std::chrono::steady_clock::now() < until) Screen().Settle(20ms);
-    return Repainted(from) || Leaving(from);
-  }
-
-  // Asks for a repaint after an action: "~" ends whatever sequence the action
-  // left unfinished, so that Ctrl+L is read as a key of its own. A line
-  // prompt that takes the line in the terminal's own line mode answers only
-  // at Enter: then Enter ends the line and the request is made again. True
-  // while the run goes on.
+  // Asks for a repaint after an action, and waits for it, at a menu and at
+  // a number prompt alike. BEL first ends whatever the action left
+  // unfinished (a string it terminates, a control sequence it breaks off) so
+  // that Ctrl+L is read as a key of its own; as a key, BEL is Ctrl+G, which
+  // neither a menu nor the line editor acts on. True while the run goes on.
   bool Probe(const std::string& what) {
     const std::size_t from = Mark();
-    Screen().Send("~\x0c");
-    if (AnsweredSoon(from)) return !Leaving(from);
-    ++AnsweredOnlyAtEnter;
-    const std::size_t again = Mark();
-    Screen().Send("\r~\x0c");
-    return AnsweredSince(again, what);
+    Screen().Send("\x07\x0c");
+    return AnsweredSince(from, what);
   }
 
-  long AnsweredOnlyAtEnter = 0;
+  // Whether the output since from shows the size notice (the answer to
+  // anything while the terminal is smaller than the screens).
+  bool ShowsSizeNotice(std::size_t from) { return Screen().Output().find("窗口太小", from) != std::string::npos; }
 
   // The run ends: with 0, or by SIGTERM when ended that way; either way with
   // the terminal given back.
@@ -278,7 +282,7 @@ TEST_F(Soak, RandomKeysSequencesLinesPastesAndResizes) {
   ExpectValuesTheMenusCanProduce(original);
 
   Stream stream(seed);
-  long actions = 0, keys = 0, sequences = 0, lines = 0, pastes = 0, resizes = 0, runs = 1;
+  long actions = 0, keys = 0, sequences = 0, lines = 0, pastes = 0, resizes = 0, runs = 1, noticeAnswers = 0;
   std::pair<int, int> size = {25, 80};
   ASSERT_TRUE(StartAtMainMenu());
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -309,6 +313,13 @@ TEST_F(Soak, RandomKeysSequencesLinesPastesAndResizes) {
       }
       goesOn = Probe("an answer to action " + std::to_string(actions));
     }
+    // A terminal smaller than the screens shows only the size notice, and
+    // one large enough never does.
+    const bool tooSmall = size.first < 25 || size.second < 80;
+    if (goesOn && !HasFailure()) {
+      EXPECT_EQ(ShowsSizeNotice(from), tooSmall) << "action " << actions << " at " << size.first << " x " << size.second;
+      noticeAnswers += tooSmall ? 1 : 0;
+    }
     if (!goesOn && !HasFailure()) {
       // The stream confirmed the exit: the run must end in order, the file
       // must hold only what the menus write, and a new run takes over.
@@ -337,7 +348,8 @@ TEST_F(Soak, RandomKeysSequencesLinesPastesAndResizes) {
   ::getrusage(RUSAGE_CHILDREN, &usage);
   std::cout << "soak: seed " << seed << ", " << actions << " actions in " << seconds << " s: " << keys << " keys, "
             << sequences << " escape sequences, " << lines << " typed lines, " << pastes << " pastes, " << resizes
-            << " resizes, " << runs << " runs (" << AnsweredOnlyAtEnter << " answers came only at Enter); peak RSS of a run " << usage.ru_maxrss << " KiB" << std::endl;
+            << " resizes, " << runs << " runs, " << noticeAnswers << " answers by the size notice; peak RSS of a run "
+            << usage.ru_maxrss << " KiB" << std::endl;
 }
 
 }  // namespace

@@ -61,6 +61,14 @@ TEST(InputQueue, LongSequencesGiveNoKeys) {
   EXPECT_EQ(in.AllKeys(), (std::vector<int>{78}));
 }
 
+// A long string's terminator ST (Esc \) is part of the string, even when
+// its two bytes arrive in different reads: it must not read as Alt+\.
+TEST(InputQueue, LongStringEndedByStGivesNoKeys) {
+  ScriptedInput in;
+  in.pieces = {"\x1bP" + std::string(3000, 'q') + "\x1b", "\\n", "\x1b_" + std::string(3000, 'q') + "\x1b\\y"};
+  EXPECT_EQ(in.AllKeys(), (std::vector<int>{78, 89}));
+}
+
 // A sequence whose rest comes only after the Esc wait: the rest is skipped
 // up to the sequence's final byte, not taken for keys.
 TEST(InputQueue, LateRestOfASequenceIsSkipped) {

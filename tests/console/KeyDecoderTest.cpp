@@ -70,6 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"BrokenUtf8", "\xe4" "a", UnknownKey, 1},
                     KeyCase{"GbkChinese", "\xd6\xd0" "a", UnknownKey, 2, InputCoding::Gbk},
                     KeyCase{"Gb18030FourByte", "\x81\x30\x81\x30", UnknownKey, 4, InputCoding::Gbk},
+                    KeyCase{"BrokenGb18030BeforeEnter", "\x81\x30\r\r", UnknownKey, 2, InputCoding::Gbk},
+                    KeyCase{"BrokenGb18030BeforeEsc", "\x81\x30\x81\x1b[A", UnknownKey, 3, InputCoding::Gbk},
                     // Only the first key is taken; the rest stays queued.
                     KeyCase{"TypedAhead", "ab", 65, 1}, KeyCase{"SequenceThenKey", "\x1b[Bq", 40, 3},
                     // Sequences that are no key are consumed whole and give no code.
@@ -162,7 +164,8 @@ TEST(KeyDecoder, SkippingARestStopsAtTheSequencesEnd) {
   const Case cases[] = {
       {SequenceRest::Control, "1;2;3", 5, false}, {SequenceRest::Control, "12~y", 3, true},
       {SequenceRest::Control, "12\x1b[A", 2, true}, {SequenceRest::String, "abc", 3, false},
-      {SequenceRest::String, "ab\x07y", 3, true}, {SequenceRest::String, "ab\x1b\\y", 2, true},
+      {SequenceRest::String, "ab\x07y", 3, true}, {SequenceRest::String, "ab\x1b\\y", 4, true},
+      {SequenceRest::String, "ab\x1b[A", 2, true}, {SequenceRest::String, "ab\x1b", 2, false},
       {SequenceRest::None, "y", 0, true},
   };
   for (const Case& c : cases) {

@@ -9,7 +9,9 @@
 #
 # Each target keeps the inputs it found in BUILD_DIR/corpus/<target>, so a
 # later run goes on from there; the committed seeds in fuzz/seeds/<target>
-# are read but never written. scripts/test.sh runs this briefly.
+# are read but never written. scripts/test.sh runs this briefly, with
+# ADJUSTOR_FUZZ_SEED set, so that its runs take the same random paths each
+# time; unset, every run takes new ones.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -37,6 +39,7 @@ run_target() {
   local target=$1
   mkdir -p "$build/corpus/$target" "$build/artifacts" "$build/logs"
   "$build/fuzz_$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+    ${ADJUSTOR_FUZZ_SEED:+-seed="$ADJUSTOR_FUZZ_SEED"} \
     -artifact_prefix="$build/artifacts/$target-" "$build/corpus/$target" "fuzz/seeds/$target" \
     >"$build/logs/$target.log" 2>&1
 }

@@ -28,7 +28,9 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DADJUSTOR_SANITIZE=ON
 
 echo "== fuzz targets, briefly"
-bash scripts/fuzz.sh 20
+# A fixed seed: the same paths on every run, so the result does not depend on
+# luck; scripts/fuzz.sh without it explores further.
+ADJUSTOR_FUZZ_SEED=1 bash scripts/fuzz.sh 20
 
 echo "== Windows build (mingw-w64) under Wine"
 bash scripts/test-windows.sh build-windows

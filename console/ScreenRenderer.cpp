@@ -8,8 +8,6 @@ namespace wConsole::detail {
 
 namespace {
 
-// A cell whose content on the terminal is not known: never equal to a grid cell.
-constexpr std::uint16_t UnknownAttribute = 0xFFFF;
 // Unchanged cells between two changed runs are sent again when that is
 // shorter than a cursor move.
 constexpr int MergeGap = 4;
@@ -36,21 +34,24 @@ int BackgroundSgr(std::uint16_t attribute) {
 }
 
 // A blank with the default background looks the same whatever its foreground.
-bool IsPlainBlank(const Cell& c) { return c.Byte == ' ' && c.Attribute != UnknownAttribute && Background(c.Attribute) == 0; }
+bool IsPlainBlank(const Cell& c) { return c.Byte == ' ' && Background(c.Attribute) == 0; }
 
+// The copy of the terminal holds only cells that were drawn or cleared (a
+// terminal of unknown content is cleared first), so every attribute in it,
+// all bits set included, is a real one: no attribute value may stand for
+// "unknown", or the copy would pair bytes differently from the terminal.
 bool LooksSame(const Cell& wanted, const Cell& shown) {
-  if (shown.Attribute == UnknownAttribute || wanted.Byte != shown.Byte) return false;
+  if (wanted.Byte != shown.Byte) return false;
   return wanted.Attribute == shown.Attribute || (wanted.Byte == ' ' && Background(wanted.Attribute) == Background(shown.Attribute));
 }
 
 // Width of the glyph starting at each cell: 2 for the lead byte of a
-// double-byte character, 0 for its trail byte, 1 otherwise. In the copy of
-// what the terminal shows, a cell of unknown content starts no character; in
-// the grid every attribute is a real one, UnknownAttribute's value included.
-void GlyphWidths(const Cell* row, int width, bool shownCopy, std::vector<std::uint8_t>& widths) {
+// double-byte character, 0 for its trail byte, 1 otherwise; the same rule
+// for the grid and for the copy of the terminal, which was drawn by it.
+void GlyphWidths(const Cell* row, int width, std::vector<std::uint8_t>& widths) {
   widths.assign(static_cast<std::size_t>(width), 1);
   for (int x = 0; x + 1 < width; ++x) {
-    if ((!shownCopy || row[x].Attribute != UnknownAttribute) && IsGbkLead(row[x].Byte) && IsGbkTrail(row[x + 1].Byte)) {
+    if (IsGbkLead(row[x].Byte) && IsGbkTrail(row[x + 1].Byte)) {
       widths[x] = 2;
       widths[x + 1] = 0;
       ++x;
@@ -134,8 +135,8 @@ void ScreenRenderer::RenderRow(std::string& out, const ScreenGrid& grid, int y) 
   // a double-byte character is always sent whole, and one on the terminal is
   // never half overwritten.
   std::vector<std::uint8_t> wantWidths, shownWidths;
-  GlyphWidths(want, w, false, wantWidths);
-  GlyphWidths(shown, w, true, shownWidths);
+  GlyphWidths(want, w, wantWidths);
+  GlyphWidths(shown, w, shownWidths);
   std::vector<std::pair<int, int>> runs;
   for (int x = 0; x < w;) {
     if (LooksSame(want[x], shown[x])) {

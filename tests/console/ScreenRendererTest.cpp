@@ -249,3 +249,20 @@ TEST_F(ScreenRendererTest, DoubleByteCharacterInEveryAttributeBitShowsWhole) {
   Frame();
   EXPECT_EQ(term.Row(0).substr(0, 3), "\xE4\xB8\xAD");
 }
+
+// A cell in that attribute is as known as any other once it is drawn: the
+// renderer's copy of the terminal must pair its bytes as the terminal did.
+// Here the first character takes the first two cells, so the small numerals
+// behind it (A2 A2, one column wide with a blank after) start at column 2;
+// when the next frame changes only the cells before them, the numerals stay
+// where they are and none is left half overwritten.
+TEST_F(ScreenRendererTest, CharacterInEveryAttributeBitKeepsTheNextCharactersInPlace) {
+  grid.PutText("\x90", 0xFFFF);
+  grid.PutText("\xA2\xA2\xA2\xA2\xA2\xA2", 7);
+  Frame();
+  ASSERT_EQ(term.Row(0).substr(0, 12), "\xE6\x82\xBD\xE2\x85\xB1 \xE2\x85\xB1 ?");
+  grid.GotoXY(1, 0);
+  grid.PutText("\x6F ", 7);
+  Frame();
+  EXPECT_EQ(term.Row(0).substr(0, 13), "\xE6\x81\x9B \xE2\x85\xB1 \xE2\x85\xB1  ");
+}

@@ -19,23 +19,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "OpenInterposer.h"
+
 namespace {
 
 constexpr int MaxDescriptor = 4096;
 bool Watched[MaxDescriptor];  // descriptor -> refers to a Main.exe
 unsigned long long Bytes, Opens, Mapped, Streams;
 
-template <typename Function>
-Function Next(const char* name) {
-  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
-}
-
-bool IsGameFile(const char* path) {
-  static const char Name[] = "Main.exe";
-  const std::size_t length = path != nullptr ? std::strlen(path) : 0, nameLength = sizeof Name - 1;
-  if (length < nameLength || std::strcmp(path + length - nameLength, Name) != 0) return false;
-  return length == nameLength || path[length - nameLength - 1] == '/';
-}
+using OpenInterposer::IsGameFile;
+using OpenInterposer::Next;
 
 bool IsWatched(int fd) { return fd >= 0 && fd < MaxDescriptor && Watched[fd]; }
 
@@ -52,9 +45,6 @@ ssize_t Count(int fd, ssize_t got) {
   return got;
 }
 
-// The third argument of open exists only when the flags create a file.
-bool TakesMode(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
-
 __attribute__((destructor)) void Report() {
   const char* file = std::getenv("MAIN_EXE_READS_FILE");
   if (file == nullptr) return;
@@ -66,37 +56,28 @@ __attribute__((destructor)) void Report() {
 
 }  // namespace
 
-#define MODE_ARGUMENT(last)          \
-  mode_t mode = 0;                   \
-  if (TakesMode(flags)) {            \
-    va_list arguments;               \
-    va_start(arguments, last);       \
-    mode = va_arg(arguments, mode_t); \
-    va_end(arguments);               \
-  }
-
 extern "C" {
 
 int open(const char* path, int flags, ...) {
-  MODE_ARGUMENT(flags)
+  OPEN_INTERPOSER_MODE_ARGUMENT(flags)
   static const auto real = Next<int (*)(const char*, int, ...)>("open");
   return Note(real(path, flags, mode), path);
 }
 
 int open64(const char* path, int flags, ...) {
-  MODE_ARGUMENT(flags)
+  OPEN_INTERPOSER_MODE_ARGUMENT(flags)
   static const auto real = Next<int (*)(const char*, int, ...)>("open64");
   return Note(real(path, flags, mode), path);
 }
 
 int openat(int directory, const char* path, int flags, ...) {
-  MODE_ARGUMENT(flags)
+  OPEN_INTERPOSER_MODE_ARGUMENT(flags)
   static const auto real = Next<int (*)(int, const char*, int, ...)>("openat");
   return Note(real(directory, path, flags, mode), path);
 }
 
 int openat64(int directory, const char* path, int flags, ...) {
-  MODE_ARGUMENT(flags)
+  OPEN_INTERPOSER_MODE_ARGUMENT(flags)
   static const auto real = Next<int (*)(int, const char*, int, ...)>("openat64");
   return Note(real(directory, path, flags, mode), path);
 }

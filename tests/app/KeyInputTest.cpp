@@ -19,6 +19,12 @@ const std::string KeypadEnter = "\x1bOM";
 
 bool AtMainMenu(TestTerminal::Session& screen) { return screen.WaitForCursor(33, 20); }
 
+// Key 4 at the main menu: the prompt of the percentage, waiting for a number.
+testing::AssertionResult OpenPercentPrompt(TestTerminal::Session& screen) {
+  screen.Send("4");
+  return screen.WaitForText(22, PercentPrompt);
+}
+
 struct Noise {
   const char* Name;
   std::string Bytes;
@@ -100,8 +106,7 @@ TEST_P(NumberEditing, StoresWhatItShows) {
   const Editing& e = GetParam();
   ASSERT_TRUE(StartAtMainMenu());
   auto& screen = Screen();
-  screen.Send("4");
-  ASSERT_TRUE(screen.WaitForText(22, PercentPrompt));
+  ASSERT_TRUE(OpenPercentPrompt(screen));
   const int start = Columns(PercentPrompt);
   screen.Send(e.Keys);
   ASSERT_TRUE(screen.WaitUntil([&] { return screen.RowText(22) == PercentPrompt + e.Shown; }, "the typed text"));
@@ -126,8 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(KeyInput, EscClearsTheTypedLine) {
   ASSERT_TRUE(StartAtMainMenu());
   auto& screen = Screen();
-  screen.Send("4");
-  ASSERT_TRUE(screen.WaitForText(22, PercentPrompt));
+  ASSERT_TRUE(OpenPercentPrompt(screen));
   screen.Send("77");
   ASSERT_TRUE(screen.WaitForText(22, PercentPrompt + "77"));
   screen.Send(Esc);
@@ -152,8 +156,7 @@ TEST_F(KeyInput, AMultiLinePasteIsReadLineByLine) {
   ASSERT_TRUE(StartAtMainMenu());
   auto& screen = Screen();
   const std::string banner = screen.RowText(1);
-  screen.Send("4");
-  ASSERT_TRUE(screen.WaitForText(22, PercentPrompt));
+  ASSERT_TRUE(OpenPercentPrompt(screen));
   screen.Send("12\r" "4" "34\r");
   ASSERT_TRUE(screen.WaitForText(13, "(34%)"));
   ASSERT_TRUE(AtMainMenu(screen));
@@ -167,8 +170,7 @@ TEST_F(KeyInput, AMultiLinePasteIsReadLineByLine) {
 TEST_F(KeyInput, AnOverlongLineIsRefusedAtTheRowsEnd) {
   ASSERT_TRUE(StartAtMainMenu());
   auto& screen = Screen();
-  screen.Send("4");
-  ASSERT_TRUE(screen.WaitForText(22, PercentPrompt));
+  ASSERT_TRUE(OpenPercentPrompt(screen));
   const int room = 79 - Columns(PercentPrompt);
   screen.Send(std::string(100, '1'));
   ASSERT_TRUE(screen.WaitUntil([&] { return screen.RowText(22) == PercentPrompt + std::string(room, '1'); },
@@ -184,8 +186,7 @@ TEST_F(KeyInput, AnOverlongLineIsRefusedAtTheRowsEnd) {
 TEST_F(KeyInput, RepaintsKeepTheTypedNumber) {
   ASSERT_TRUE(StartAtMainMenu());
   auto& screen = Screen();
-  screen.Send("4");
-  ASSERT_TRUE(screen.WaitForText(22, PercentPrompt));
+  ASSERT_TRUE(OpenPercentPrompt(screen));
   screen.Send("3");
   ASSERT_TRUE(screen.WaitForText(22, PercentPrompt + "3"));
   screen.Resize(30, 100);

@@ -15,19 +15,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "OpenInterposer.h"
+
 namespace {
 
-template <typename Function>
-Function Next(const char* name) {
-  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
-}
-
-bool IsGameFile(const char* path) {
-  static const char Name[] = "Main.exe";
-  const std::size_t length = path != nullptr ? std::strlen(path) : 0, nameLength = sizeof Name - 1;
-  if (length < nameLength || std::strcmp(path + length - nameLength, Name) != 0) return false;
-  return length == nameLength || path[length - nameLength - 1] == '/';
-}
+using OpenInterposer::IsGameFile;
+using OpenInterposer::Next;
 
 // True when this open of path must fail.
 bool Refused(const char* path) {
@@ -40,42 +33,30 @@ bool Refused(const char* path) {
   return true;
 }
 
-// The third argument of open exists only when the flags create a file.
-bool TakesMode(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
-
 }  // namespace
-
-#define MODE_ARGUMENT(last)           \
-  mode_t mode = 0;                    \
-  if (TakesMode(flags)) {             \
-    va_list arguments;                \
-    va_start(arguments, last);        \
-    mode = va_arg(arguments, mode_t); \
-    va_end(arguments);                \
-  }
 
 extern "C" {
 
 int open(const char* path, int flags, ...) {
-  MODE_ARGUMENT(flags)
+  OPEN_INTERPOSER_MODE_ARGUMENT(flags)
   static const auto real = Next<int (*)(const char*, int, ...)>("open");
   return Refused(path) ? -1 : real(path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...) {
-  MODE_ARGUMENT(flags)
+  OPEN_INTERPOSER_MODE_ARGUMENT(flags)
   static const auto real = Next<int (*)(const char*, int, ...)>("open64");
   return Refused(path) ? -1 : real(path, flags, mode);
 }
 
 int openat(int directory, const char* path, int flags, ...) {
-  MODE_ARGUMENT(flags)
+  OPEN_INTERPOSER_MODE_ARGUMENT(flags)
   static const auto real = Next<int (*)(int, const char*, int, ...)>("openat");
   return Refused(path) ? -1 : real(directory, path, flags, mode);
 }
 
 int openat64(int directory, const char* path, int flags, ...) {
-  MODE_ARGUMENT(flags)
+  OPEN_INTERPOSER_MODE_ARGUMENT(flags)
   static const auto real = Next<int (*)(int, const char*, int, ...)>("openat64");
   return Refused(path) ? -1 : real(directory, path, flags, mode);
 }

@@ -96,6 +96,14 @@ class WineSmoke : public ::testing::Test {
     ASSERT_TRUE(screen.WaitForText(row, text));
   }
 
+  // A main-menu command whose question (row 22) is answered Y: key is the
+  // command's key in lower case, tag its echo ("[1]").
+  static void AnswerYes(TestTerminal::Session& screen, const std::string& key, const std::string& tag) {
+    ASSERT_NO_FATAL_FAILURE(SendAndWait(screen, key, 20, tag));
+    ASSERT_TRUE(screen.WaitForText(22, "(Y="));
+    screen.Send("y");
+  }
+
   std::uint8_t GameByte(int position) const {
     std::vector<std::uint8_t> bytes;
     EXPECT_TRUE(GameFileMaker::ReadWholeFile(game_, bytes));
@@ -123,17 +131,13 @@ TEST_F(WineSmoke, ASwitchAnsweredAndSavedThenTheExit) {
   const std::string switchBefore = screen.RowText(10);
 
   // [1], answered Y: position 1 becomes 0 in memory and its line changes.
-  ASSERT_NO_FATAL_FAILURE(SendAndWait(screen, "1", 20, "[1]"));
-  ASSERT_TRUE(screen.WaitForText(22, "(Y="));
-  screen.Send("y");
+  ASSERT_NO_FATAL_FAILURE(AnswerYes(screen, "1", "[1]"));
   ASSERT_NO_FATAL_FAILURE(WaitMainMenu(screen));
   EXPECT_NE(screen.RowText(10), switchBefore);
   EXPECT_EQ(GameByte(1), 16) << "nothing is written before the save";
 
   // [S], answered Y: saved, the yellow success message waits for Enter.
-  ASSERT_NO_FATAL_FAILURE(SendAndWait(screen, "s", 20, "[S]"));
-  ASSERT_TRUE(screen.WaitForText(22, "(Y="));
-  screen.Send("y");
+  ASSERT_NO_FATAL_FAILURE(AnswerYes(screen, "s", "[S]"));
   ASSERT_TRUE(screen.WaitForText(22, "..."));
   EXPECT_EQ(screen.Foreground(30, 22), Yellow);
 
@@ -148,9 +152,7 @@ TEST_F(WineSmoke, ASwitchAnsweredAndSavedThenTheExit) {
 
   screen.Send("\r");
   ASSERT_NO_FATAL_FAILURE(WaitMainMenu(screen));
-  ASSERT_NO_FATAL_FAILURE(SendAndWait(screen, "0", 20, "[0]"));
-  ASSERT_TRUE(screen.WaitForText(22, "(Y="));
-  screen.Send("y");
+  ASSERT_NO_FATAL_FAILURE(AnswerYes(screen, "0", "[0]"));
   ASSERT_NO_FATAL_FAILURE(ExpectExitCode(screen, 0));
 }
 
@@ -163,9 +165,7 @@ TEST_F(WineSmoke, ASecondCopyEndsAtOnceWithoutWriting) {
   ASSERT_NO_FATAL_FAILURE(ExpectExitCode(second, 0));
   for (int row = 0; row < 25; ++row) EXPECT_EQ(second.RowText(row), "") << second.Dump();
 
-  ASSERT_NO_FATAL_FAILURE(SendAndWait(first, "0", 20, "[0]"));
-  ASSERT_TRUE(first.WaitForText(22, "(Y="));
-  first.Send("y");
+  ASSERT_NO_FATAL_FAILURE(AnswerYes(first, "0", "[0]"));
   ASSERT_NO_FATAL_FAILURE(ExpectExitCode(first, 0));
 }
 
@@ -227,20 +227,14 @@ TEST_F(WineSmoke, AChineseGameDirectoryIsFoundAndWritten) {
 
   TestTerminal::Session screen(Options());
   ASSERT_NO_FATAL_FAILURE(WaitMainMenu(screen));
-  ASSERT_NO_FATAL_FAILURE(SendAndWait(screen, "1", 20, "[1]"));
-  ASSERT_TRUE(screen.WaitForText(22, "(Y="));
-  screen.Send("y");
+  ASSERT_NO_FATAL_FAILURE(AnswerYes(screen, "1", "[1]"));
   ASSERT_NO_FATAL_FAILURE(WaitMainMenu(screen));
-  ASSERT_NO_FATAL_FAILURE(SendAndWait(screen, "s", 20, "[S]"));
-  ASSERT_TRUE(screen.WaitForText(22, "(Y="));
-  screen.Send("y");
+  ASSERT_NO_FATAL_FAILURE(AnswerYes(screen, "s", "[S]"));
   ASSERT_TRUE(screen.WaitForText(22, "保存到文件成功"));
   EXPECT_EQ(GameByte(1), 0);
   screen.Send("\r");
   ASSERT_NO_FATAL_FAILURE(WaitMainMenu(screen));
-  ASSERT_NO_FATAL_FAILURE(SendAndWait(screen, "0", 20, "[0]"));
-  ASSERT_TRUE(screen.WaitForText(22, "(Y="));
-  screen.Send("y");
+  ASSERT_NO_FATAL_FAILURE(AnswerYes(screen, "0", "[0]"));
   ASSERT_NO_FATAL_FAILURE(ExpectExitCode(screen, 0));
 }
 

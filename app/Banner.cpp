@@ -3,8 +3,8 @@
 #include <iostream>
 #include <string>
 
-#include "Adjustor.h"
-#include "MenuView.h"
+#include "Startup.h"
+#include "MenuTable.h"
 #include "Process.h"
 #include "xUnit.h"
 

@@ -1,8 +1,8 @@
 // The main menu: six switches and a percentage, the way into the war-power
 // menu and the tips page, the one-time correction, save, defaults and exit.
-#include "Adjustor.h"
+#include "Startup.h"
 #include "MenuCommands.h"
-#include "MenuView.h"
+#include "MenuTable.h"
 #include "xData.h"
 
 namespace Adjustor {

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "Adjustor.h"
+#include "Startup.h"
 #include "Prompts.h"
 #include "xData.h"
 

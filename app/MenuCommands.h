@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "MenuView.h"
+#include "MenuTable.h"
 
 namespace Adjustor {
 

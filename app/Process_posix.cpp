@@ -26,7 +26,7 @@
 #include <system_error>
 #include <vector>
 
-#include "Adjustor.h"
+#include "Startup.h"
 #include "Process.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include <system_error>
 #include <vector>
 
-#include "Adjustor.h"
+#include "Startup.h"
 #include "Process.h"
 #include "xUnitWidePath.h"
 

@@ -4,10 +4,10 @@
 #include <iostream>
 #include <string>
 
-#include "Adjustor.h"
+#include "Startup.h"
 #include "CommandLine.h"
 #include "GameLocator.h"
-#include "MenuView.h"
+#include "MenuTable.h"
 #include "Process.h"
 #include "xData.h"
 #include "xUnit.h"

@@ -1,7 +1,7 @@
 // The page of hints behind key H. It changes nothing and waits only for a key
 // that leaves it; its key list is its own, the menus' shared one is untouched.
-#include "Adjustor.h"
-#include "MenuView.h"
+#include "Startup.h"
+#include "MenuTable.h"
 
 namespace Adjustor {
 

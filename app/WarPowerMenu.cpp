@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "Adjustor.h"
+#include "Startup.h"
 #include "MenuCommands.h"
-#include "MenuView.h"
+#include "MenuTable.h"
 #include "xData.h"
 
 namespace Adjustor {

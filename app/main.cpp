@@ -14,7 +14,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "Adjustor.h"
+#include "Startup.h"
 #include "CommandLine.h"
 #include "Process.h"
 #include "wConsole.h"

@@ -3,7 +3,7 @@
 // the single running copy.
 #include <fstream>
 
-#include "Adjustor.h"
+#include "Startup.h"
 #include "GameLocator.h"
 #include "Process.h"
 #include "WinTestSupport.h"

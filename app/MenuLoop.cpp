@@ -1,13 +1,13 @@
 // Drawing and running menu pages. Stream text and direct colour writes share the cursor;
 // every stream piece is flushed before a direct write so that the coloured
 // piece lands right behind it.
-#include "MenuView.h"
+#include "MenuTable.h"
 
 #include <algorithm>
 #include <iostream>
 #include <optional>
 
-#include "Adjustor.h"
+#include "Startup.h"
 #include "MenuCommands.h"
 #include "Prompts.h"
 

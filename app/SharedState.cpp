@@ -1,5 +1,5 @@
 // The application's shared state, alive for the whole run.
-#include "Adjustor.h"
+#include "Startup.h"
 
 namespace Adjustor {
 

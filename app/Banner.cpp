@@ -3,9 +3,9 @@
 #include <iostream>
 #include <string>
 
-#include "Startup.h"
-#include "MenuTable.h"
+#include "MenuLoop.h"
 #include "Process.h"
+#include "Screens.h"
 #include "xUnit.h"
 
 namespace Adjustor {

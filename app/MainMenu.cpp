@@ -1,8 +1,10 @@
 // The main menu: six switches and a percentage, the way into the war-power
 // menu and the tips page, the one-time correction, save, defaults and exit.
-#include "Startup.h"
-#include "MenuCommands.h"
+#include "MenuLoop.h"
 #include "MenuTable.h"
+#include "SaveRule.h"
+#include "Screens.h"
+#include "SharedState.h"
 #include "xData.h"
 
 namespace Adjustor {

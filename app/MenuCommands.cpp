@@ -1,45 +1,13 @@
-// The shared command kinds and value parts of menu rows.
+// The shared command kinds of menu rows.
 #include "MenuCommands.h"
 
-#include <cstdio>
-
-#include "Startup.h"
+#include "MenuValues.h"
 #include "Prompts.h"
-#include "xData.h"
+#include "SharedState.h"
 
 namespace Adjustor {
 
-int ValueAt(int position) { return xData::At(xData::CurrentTable, position).Value; }
-
-void SetValue(int position, int value) {
-  xData::At(xData::CurrentTable, position).Value = static_cast<std::uint8_t>(value);
-}
-
-int WordAt(int lowPosition) { return ValueAt(lowPosition) + 256 * ValueAt(lowPosition + 1); }
-
-std::string TwoDigits(int number) {
-  char text[16];
-  std::snprintf(text, sizeof text, "(%.2d)", number);
-  return text;
-}
-
-MenuValue SwitchValue(int position) {
-  return {xData::YesNoText(xData::At(xData::CurrentTable, position), xData::At(xData::DefaultTable, position))};
-}
-
-MenuValue OfficerValue(int officer) { return {xData::OfficerText(static_cast<std::uint16_t>(officer))}; }
-
 namespace {
-
-MenuValue PercentageValue(int position) {
-  char text[16];
-  std::snprintf(text, sizeof text, "(%d%%)", ValueAt(position));
-  return {text};
-}
-
-// Officer numbers above 255 need a second byte; a range that stays below
-// needs only one.
-bool TwoByteOfficer(const MenuRow& row) { return row.High > 255; }
 
 // The tag a command echoes beside the choice prompt: its key in brackets.
 std::string TagOf(const MenuRow& row) { return std::string("[") + static_cast<char>(row.Key) + "]"; }
@@ -87,22 +55,6 @@ void NumberCommand(std::string_view tag, std::string_view prompt, int low, int h
   if (const auto value = AskNumber(tag, prompt, low, high)) {
     store(*value);
     ModifiedFlag = true;
-  }
-}
-
-std::optional<MenuValue> RowValue(const MenuRow& row) {
-  if (row.Value != nullptr) return row.Value();
-  switch (row.Kind) {
-    case RowKind::Switch:
-      return SwitchValue(row.Bytes[0].Position);
-    case RowKind::Percentage:
-      return PercentageValue(row.Position);
-    case RowKind::Count:
-      return MenuValue{TwoDigits(ValueAt(row.Position))};
-    case RowKind::Officer:
-      return OfficerValue(TwoByteOfficer(row) ? WordAt(row.Position) : ValueAt(row.Position));
-    default:
-      return std::nullopt;
   }
 }
 

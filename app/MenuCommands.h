@@ -1,41 +1,19 @@
-// What a menu row shows and what its key does, by the row's kind: one
-// implementation of each kind of command, which the menus' tables fill with
-// their own texts, positions and ranges.
+// What a menu row's key does, by the row's kind: one implementation of each
+// kind of command, which the menus' tables fill with their own texts,
+// positions and ranges.
 #pragma once
 
 #include <functional>
-#include <optional>
-#include <string>
 #include <string_view>
 
 #include "MenuTable.h"
 
 namespace Adjustor {
 
-// A value of CurrentTable, by position 1 to 23.
-int ValueAt(int position);
-void SetValue(int position, int value);
-
-// The officer number held in two positions, low byte first.
-int WordAt(int lowPosition);
-
-// A number with at least two digits between parentheses: 5 shows as (05).
-std::string TwoDigits(int number);
-
-// The state of the switch whose first byte is at position, "(是)" or "(否)".
-MenuValue SwitchValue(int position);
-
-// An officer's value text, "这些转移给..." with the name or number.
-MenuValue OfficerValue(int officer);
-
 // Echoes tag, asks for a number in low..high with prompt; a value is handed
 // to store and sets ModifiedFlag. An empty or rejected line changes nothing.
 void NumberCommand(std::string_view tag, std::string_view prompt, int low, int high,
                    const std::function<void(int)>& store);
-
-// The row's value part: its own Value, or what its kind shows; none for a
-// row that shows no value.
-std::optional<MenuValue> RowValue(const MenuRow& row);
 
 // Runs the command of a selected row. Every command ends by returning to its
 // menu's loop, which draws the menu again and so shows the new values and

@@ -1,15 +1,16 @@
 // Drawing and running menu pages. Stream text and direct colour writes share the cursor;
 // every stream piece is flushed before a direct write so that the coloured
 // piece lands right behind it.
-#include "MenuTable.h"
+#include "MenuLoop.h"
 
 #include <algorithm>
 #include <iostream>
 #include <optional>
 
-#include "Startup.h"
 #include "MenuCommands.h"
+#include "MenuValues.h"
 #include "Prompts.h"
+#include "SharedState.h"
 
 namespace Adjustor {
 

@@ -1,5 +1,5 @@
 // Menus are data: a page is a title, a table of rows and a choice prompt, and
-// one routine draws and runs every page. A row says what it is (a switch with
+// one routine (MenuLoop.h) draws and runs every page. A row says what it is (a switch with
 // its bytes, a percentage, a count, an officer, a submenu, a confirmed action,
 // a line of text) and which key selects it; the key list the menu reads from
 // and the tag a command echoes ("[1]") come from the rows themselves.
@@ -15,9 +15,6 @@
 #include "wConsole.h"
 
 namespace Adjustor {
-
-// The separator below a page's title and below its choice prompt.
-inline constexpr std::string_view MenuSeparator = "                      ====================================";
 
 // Text written through the stream in the console's default colour.
 inline constexpr int StreamColour = -1;
@@ -82,29 +79,14 @@ struct MenuRow {
   bool Leaves = false;                   // the key leaves the menu: at once, or on Y to its question
 };
 
+// Officer numbers above 255 need a second byte; a range that stays below
+// needs only one.
+constexpr bool TwoByteOfficer(const MenuRow& row) { return row.High > 255; }
+
 struct MenuPage {
   std::string_view Title;  // bright red
   std::span<const MenuRow> Rows;
   std::string_view Prompt;  // yellow; the ChoicePoint follows it
 };
-
-// Draws the page from row 8 down (rows 0 to 7 keep the banner), saves the
-// ChoicePoint and leaves the cursor there.
-void DrawMenu(const MenuPage& page);
-
-// Draws the page, fills the shared key list with the rows' keys and reads a
-// key, runs that key's row; again and again until a row that leaves.
-void RunMenu(const MenuPage& page);
-
-// The keys of a page's rows: the digits in ascending order first, then the
-// other keys in the order of the table.
-wConsole::KeySet MenuKeysOf(const MenuPage& page);
-
-// Writes a value text and ends the line: the part between the first "(" and
-// the first ")" after it in colour, the rest in the default colour.
-void WriteMenuValue(std::string_view text, std::uint16_t colour = wConsole::DarkGrey);
-
-// Writes text through the stream and ends the line.
-void WriteLine(std::string_view text);
 
 }  // namespace Adjustor

@@ -1,5 +1,5 @@
 // The application's shared state, alive for the whole run.
-#include "Startup.h"
+#include "SharedState.h"
 
 namespace Adjustor {
 

@@ -5,10 +5,13 @@
 #include <string>
 
 #include "Startup.h"
+
 #include "CommandLine.h"
 #include "GameLocator.h"
-#include "MenuTable.h"
+#include "MenuLoop.h"
 #include "Process.h"
+#include "Screens.h"
+#include "SharedState.h"
 #include "xData.h"
 #include "xUnit.h"
 

@@ -1,7 +1,8 @@
 // The page of hints behind key H. It changes nothing and waits only for a key
 // that leaves it; its key list is its own, the menus' shared one is untouched.
-#include "Startup.h"
+#include "MenuLoop.h"
 #include "MenuTable.h"
+#include "Screens.h"
 
 namespace Adjustor {
 

@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <string>
 
-#include "Startup.h"
 #include "MenuCommands.h"
+#include "MenuLoop.h"
 #include "MenuTable.h"
+#include "MenuValues.h"
+#include "Screens.h"
 #include "xData.h"
 
 namespace Adjustor {

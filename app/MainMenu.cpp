@@ -2,6 +2,7 @@
 // menu and the tips page, the one-time correction, save, defaults and exit.
 #include "MenuLoop.h"
 #include "MenuTable.h"
+#include "MenuTableCheck.h"
 #include "SaveRule.h"
 #include "Screens.h"
 #include "SharedState.h"
@@ -36,45 +37,48 @@ Outcome RestoreDefaultValues() {
 // The table is the menu: the rows with a label are drawn in this order, and
 // every row's keys select it. A switch is one row of this form:
 //   {.Key = '1', .Label = "...", .Kind = RowKind::Switch, .Question = "...(Y=是，N=否)",
-//    .Bytes = {{position, byte for Y, byte for N}, ...}},
+//    .Bytes = {{xData::SomePatchPoint, byte for Y, byte for N}, ...}},
+// naming its bytes by their names in xData.h.
 constexpr MenuRow Rows[] = {
     {.Key = '1',
      .Label = "                         [1].君主可任命自己为军师",
      .Kind = RowKind::Switch,
      .Question = "                       君主可任命自己为军师？(Y=是，N=否)",
-     .Bytes = {{1, 0, 16}}},
+     .Bytes = {{xData::RulerMayBeStrategist, 0, 16}}},
     {.Key = '2',
      .Label = "                         [2].进行赏赐不会消耗指令",
      .Kind = RowKind::Switch,
      .Question = "                       进行赏赐不会消耗指令？(Y=是，N=否)",
-     .Bytes = {{2, 0, 1}}},
+     .Bytes = {{xData::RewardsKeepCommand, 0, 1}}},
     {.Key = '3',
      .Label = "                         [3].武将被俘后不会被剁掉",
      .Kind = RowKind::Switch,
      .Question = "                       战败被俘后不会被剁掉？(Y=是，N=否)",
-     .Bytes = {{3, 1, 2}}},
+     .Bytes = {{xData::CapturedNotExecuted, 1, 2}}},
     {.Key = '4',
      .Label = "                         [4].战场上学习阵型的几率",
      .Kind = RowKind::Percentage,
      .Question = "                         战胜后学习阵型的几率(5-95)：",
-     .Position = 4,
+     .Position = xData::FormationChance,
      .Low = 5,
      .High = 95},
     {.Key = '5',
      .Label = "                         [5].可重复任命同一个将军位",
      .Kind = RowKind::Switch,
      .Question = "                       可重复任命同一将军位？(Y=是，N=否)",
-     .Bytes = {{5, 0, 3}}},
+     .Bytes = {{xData::GeneralPostRepeats, 0, 3}}},
     {.Key = '6',
      .Label = "                         [6].在情报中显示隐居的武将",
      .Kind = RowKind::Switch,
      .Question = "                       在情报中显示隐居武将？(Y=是，N=否)",
-     .Bytes = {{6, 223, 95}, {7, 0, 158}, {8, 0, 161}}},
+     .Bytes = {{xData::SecludedShownByte1, 223, 95}, {xData::SecludedShownByte2, 0, 158}, {xData::SecludedShownByte3, 0, 161}}},
     {.Key = '7',
      .Label = "                         [7].被灭国的电脑君主必投降",
      .Kind = RowKind::Switch,
      .Question = "                       被灭的电脑君主必投降？(Y=是，N=否)",
-     .Bytes = {{9, 233, 255}, {10, 6, 118}, {11, 1, 6}}},
+     .Bytes = {{xData::RulerSurrendersByte1, 233, 255},
+               {xData::RulerSurrendersByte2, 6, 118},
+               {xData::RulerSurrendersByte3, 1, 6}}},
     {.Key = '8', .Label = "                         [8].武将必杀和隐藏武力数据调整", .Kind = RowKind::Submenu, .Open = WarPowerMenu},
     {.Key = '9',
      .Label = "                         [9].修正(有援军/智力与政治对调)",
@@ -101,6 +105,7 @@ constexpr MenuRow Rows[] = {
      .UnsavedQuestion = "                        确认不保存就退出吗？(Y=是，N=否)",
      .Leaves = true},
 };
+static_assert(MenuTableIsSound<Rows, MainMenuLines>());
 
 constexpr MenuPage Page = {"                                 主 功 能 菜 单", Rows, "                         请选择："};
 

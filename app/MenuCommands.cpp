@@ -17,7 +17,7 @@ void SwitchCommand(const MenuRow& row) {
   if (answer == AnswerEsc) return;
   ModifiedFlag = true;
   for (const SwitchByte& byte : row.Bytes) {
-    if (byte.Position != 0) SetValue(byte.Position, answer == AnswerYes ? byte.Yes : byte.No);
+    if (byte.Position != xData::NoPatchPoint) SetValue(byte.Position, answer == AnswerYes ? byte.Yes : byte.No);
   }
 }
 

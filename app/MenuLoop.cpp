@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "MenuCommands.h"
+#include "MenuGeometry.h"
 #include "MenuValues.h"
 #include "Prompts.h"
 #include "SharedState.h"
@@ -34,7 +35,7 @@ void WriteMenuValue(std::string_view text, std::uint16_t colour) {
 
 void DrawMenu(const MenuPage& page) {
   wConsole::GotoXY(0, 0);
-  wConsole::ClearFrom(0, 8);
+  wConsole::ClearFrom(0, MenuTitleRow);
   wConsole::WriteColor(page.Title, wConsole::Red, true);
   WriteLine(MenuSeparator);
   for (const MenuRow& row : page.Rows) {

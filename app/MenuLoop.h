@@ -13,7 +13,7 @@ namespace Adjustor {
 // The separator below a page's title and below its choice prompt.
 inline constexpr std::string_view MenuSeparator = "                      ====================================";
 
-// Draws the page from row 8 down (rows 0 to 7 keep the banner), saves the
+// Draws the page from MenuTitleRow down (the rows above keep the banner), saves the
 // ChoicePoint and leaves the cursor there.
 void DrawMenu(const MenuPage& page);
 

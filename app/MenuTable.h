@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "wConsole.h"
+#include "xData.h"
 
 namespace Adjustor {
 
@@ -27,12 +28,12 @@ struct MenuValue {
 
 // One byte of a switch and what Y and N write into it.
 struct SwitchByte {
-  int Position;
+  xData::PatchPointName Position;
   std::uint8_t Yes;
   std::uint8_t No;
 };
 
-// A switch writes at most this many bytes; a SwitchByte at position 0 is
+// A switch writes at most this many bytes; a SwitchByte at NoPatchPoint is
 // unused.
 inline constexpr std::size_t MaxSwitchBytes = 3;
 
@@ -64,7 +65,7 @@ struct MenuRow {
   std::string_view Label{};              // the row's text; empty: a key with no line of its own
   RowKind Kind = RowKind::Text;
   std::string_view Question{};           // the question or number prompt on the answer row
-  int Position = 0;                      // Percentage, Count, Officer: where the number is kept
+  xData::PatchPointName Position = xData::NoPatchPoint;  // Percentage, Count, Officer: where the number is kept
   int Low = 0;                           // Percentage, Count, Officer: the accepted range
   int High = 0;
   SwitchByte Bytes[MaxSwitchBytes] = {};  // Switch: written in order; the first one's state is shown

@@ -9,7 +9,7 @@
 
 namespace Adjustor {
 
-// A value of CurrentTable, by position 1 to 23.
+// A value of CurrentTable, by position (a PatchPointName).
 int ValueAt(int position);
 void SetValue(int position, int value);
 

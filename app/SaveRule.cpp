@@ -5,9 +5,10 @@
 namespace Adjustor {
 
 bool ReceiversCollide(const xData::ParameterTable& table) {
-  const int vardoc = xData::At(table, 13).Value;
-  const int misrel = vardoc + xData::At(table, 15).Value;  // not cut to a byte
-  const int oskett = xData::At(table, 19).Value + 256 * xData::At(table, 20).Value;
+  const int vardoc = xData::At(table, xData::VardocReceiver).Value;
+  const int misrel = vardoc + xData::At(table, xData::MisrelReceiverDistance).Value;  // not cut to a byte
+  const int oskett =
+      xData::At(table, xData::OskettReceiverLow).Value + 256 * xData::At(table, xData::OskettReceiverHigh).Value;
   return oskett == vardoc || oskett == misrel || misrel > 255;
 }
 

@@ -6,8 +6,8 @@
 namespace Adjustor {
 
 // The save refuses a table whose receiving officers clash: Oskett's receiver
-// (positions 19/20) equal to Vardoc's (13) or to Misrel's (13 + 15), or
-// Misrel's receiver beyond 255.
+// (OskettReceiverLow/High) equal to Vardoc's (VardocReceiver) or to Misrel's
+// (VardocReceiver + MisrelReceiverDistance), or Misrel's receiver beyond 255.
 bool ReceiversCollide(const xData::ParameterTable& table);
 
 }  // namespace Adjustor

@@ -2,6 +2,7 @@
 // that leaves it; its key list is its own, the menus' shared one is untouched.
 #include "MenuLoop.h"
 #include "MenuTable.h"
+#include "MenuTableCheck.h"
 #include "Screens.h"
 
 namespace Adjustor {
@@ -20,6 +21,7 @@ constexpr MenuRow Lines[] = {
     {.Label = "                            面按下[S]，选择[Y]保存结果。"},
     {.Label = "                        [0].返回到主菜单"},
 };
+static_assert(MenuTableIsSound<Lines, TipsPageLines>());
 
 constexpr MenuPage Page = {"                                几 个 重 要 提 示", Lines, "                        请选择："};
 

@@ -1,11 +1,13 @@
 // xData: the model of the game executable Main.exe and every read and write
 // of it. The game's rules that the adjustor changes are single bytes at fixed
-// offsets (patch points); the ParameterTable holds all 23 of them.
+// offsets (patch points), named by PatchPointName and listed in
+// PatchPointTable; a ParameterTable holds a value for each of them.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -18,9 +20,78 @@ struct PatchPoint {
   std::uint8_t Value;    // the byte that belongs there
 };
 
-constexpr int PatchPointCount = 23;
+// The patch points by name; the value is the position (1 to PatchPointCount) that the
+// menus, the tables and every file operation use. A switch that writes
+// several bytes has one name per byte.
+enum PatchPointName : int {
+  NoPatchPoint = 0,  // an unused byte of a menu row
+  RulerMayBeStrategist = 1,
+  RewardsKeepCommand,
+  CapturedNotExecuted,
+  FormationChance,
+  GeneralPostRepeats,
+  SecludedShownByte1,
+  SecludedShownByte2,
+  SecludedShownByte3,
+  RulerSurrendersByte1,
+  RulerSurrendersByte2,
+  RulerSurrendersByte3,
+  VardocWarPower,
+  VardocReceiver,
+  MisrelWarPower,
+  MisrelReceiverDistance,
+  OskettAge,
+  OskettAgeNegated,
+  OskettYearsPerPoint,
+  OskettReceiverLow,
+  OskettReceiverHigh,
+  SpecialKillLow,
+  SpecialKillHigh,
+  SpecialKillBelowToo,
+  PatchPointNameEnd  // one past the last name
+};
 
-// Positions 1 to 23 live at indices 0 to 22; use At() to address a position.
+// One row of the patch-point table: a name, its offset in Main.exe and the
+// byte the release ships there.
+struct PatchPointRow {
+  PatchPointName Name;
+  std::uint32_t Offset;
+  std::uint8_t Value;
+};
+
+// The patch-point table of the known release, in the order of the names.
+// Its rows decide how many patch points there are; xData_table.cpp checks
+// every row when it compiles.
+constexpr PatchPointRow PatchPointTable[] = {
+    {RulerMayBeStrategist, 412534, 16},
+    {RewardsKeepCommand, 410324, 1},
+    {CapturedNotExecuted, 394964, 2},
+    {FormationChance, 667895, 20},  // percent
+    {GeneralPostRepeats, 413122, 3},
+    {SecludedShownByte1, 194982, 95},
+    {SecludedShownByte2, 371976, 158},
+    {SecludedShownByte3, 371977, 161},
+    {RulerSurrendersByte1, 394048, 255},  // a destroyed computer ruler surrenders
+    {RulerSurrendersByte2, 394049, 118},
+    {RulerSurrendersByte3, 394050, 6},
+    {VardocWarPower, 610960, 16},           // Vardoc's hidden war power
+    {VardocReceiver, 610942, 2},            // who receives Vardoc's points
+    {MisrelWarPower, 610973, 7},            // Misrel's hidden war power
+    {MisrelReceiverDistance, 610946, 6},    // who receives Misrel's points, relative to VardocReceiver
+    {OskettAge, 610997, 60},                // age from which Oskett gains war power
+    {OskettAgeNegated, 611012, 196},        // the same age negated (256 - age)
+    {OskettYearsPerPoint, 611014, 5},       // years per point Oskett gains
+    {OskettReceiverLow, 610935, 22},        // who receives Oskett's points, low byte
+    {OskettReceiverHigh, 610936, 0},        // high byte of the same officer
+    {SpecialKillLow, 606773, 2},            // officer whose special kill cannot be broken, low byte
+    {SpecialKillHigh, 606774, 0},           // high byte of the same officer
+    {SpecialKillBelowToo, 606775, 116},     // every officer numbered below him is unbreakable too
+};
+
+constexpr int PatchPointCount = static_cast<int>(std::size(PatchPointTable));
+
+// Positions 1 to PatchPointCount live at indices 0 to PatchPointCount - 1;
+// use At() to address a position.
 using ParameterTable = std::array<PatchPoint, PatchPointCount>;
 
 inline PatchPoint& At(ParameterTable& table, int position) { return table[position - 1]; }
@@ -54,7 +125,7 @@ struct FileTimeSet {
 };
 extern FileTimeSet FileTimes;
 
-// Fills DefaultTable with the 23 offsets and defaults, then copies it into
+// Fills DefaultTable with the offsets and defaults of PatchPointTable, then copies it into
 // CurrentTable.
 void InitDefaults();
 
@@ -67,10 +138,10 @@ void RestoreDefaults();
 bool CheckGameFile(const std::string& path);
 
 // Reads the byte at each row's offset into the row's value, positions 1 to
-// 23 in order. True when all 23 were read.
+// PatchPointCount in order. True when all were read.
 bool LoadTable(const std::string& path, ParameterTable& table);
 
-// Writes the 23 values at their offsets, then restores FileTimes. True when
+// Writes every value at its offset, then restores FileTimes. True when
 // every byte was written and the file closed.
 bool SaveTable(const std::string& path, const ParameterTable& table);
 

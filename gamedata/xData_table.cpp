@@ -1,6 +1,10 @@
-// The ParameterTable instances and their defaults: the 23 patch points of the
-// known release of Main.exe, in the order in which every file operation
-// visits them.
+// The ParameterTable instances, filled from PatchPointTable, and the checks
+// that the tables of the known release hold together. The checks run when
+// this file compiles: a row that breaks one stops the build, and the
+// compiler's "required from" note names the row (RowIsSound<Name>).
+#include <cstddef>
+#include <utility>
+
 #include "xData.h"
 
 namespace xData {
@@ -10,47 +14,57 @@ ParameterTable DefaultTable{};
 
 namespace {
 
-// Offset in Main.exe and the byte the release ships there, positions 1 to 23.
-constexpr ParameterTable ReleaseDefaults = {{
-    {412534, 16},   //  1 a ruler may be his own strategist
-    {410324, 1},    //  2 rewards do not use up a command
-    {394964, 2},    //  3 captured officers are not executed
-    {667895, 20},   //  4 percent chance of learning a formation
-    {413122, 3},    //  5 a general's post may be given more than once
-    {194982, 95},   //  6 secluded officers shown (byte 1 of 3)
-    {371976, 158},  //  7 byte 2 of the same switch
-    {371977, 161},  //  8 byte 3 of the same switch
-    {394048, 255},  //  9 a destroyed computer ruler surrenders (byte 1 of 3)
-    {394049, 118},  // 10 byte 2 of the same switch
-    {394050, 6},    // 11 byte 3 of the same switch
-    {610960, 16},   // 12 Vardoc's hidden war power
-    {610942, 2},    // 13 who receives Vardoc's points
-    {610973, 7},    // 14 Misrel's hidden war power
-    {610946, 6},    // 15 who receives Misrel's points, relative to 13
-    {610997, 60},   // 16 age from which Oskett gains war power
-    {611012, 196},  // 17 the same age negated (256 - age)
-    {611014, 5},    // 18 years per point Oskett gains
-    {610935, 22},   // 19 who receives Oskett's points, low byte
-    {610936, 0},    // 20 high byte of the same officer
-    {606773, 2},    // 21 officer whose special kill cannot be broken, low byte
-    {606774, 0},    // 22 high byte of the same officer
-    {606775, 116},  // 23 every officer numbered below 21/22 is unbreakable too
-}};
+static_assert(PatchPointCount == PatchPointNameEnd - 1,
+              "every name in PatchPointName needs its row in PatchPointTable, and every row its name");
+
+constexpr bool IsCorrectionByte(std::uint32_t offset) {
+  for (const PatchPoint& point : CorrectionBytes) {
+    if (point.Offset == offset) return true;
+  }
+  return offset >= CorrectionToggleOffset && offset < CorrectionToggleOffset + CorrectionStateA.size();
+}
+
+constexpr bool IsMarkerByte(std::uint32_t offset) {
+  for (const std::uint32_t marker : MarkerOffsets) {
+    if (offset >= marker && offset < marker + Marker.size()) return true;
+  }
+  return false;
+}
+
+constexpr int RowsAt(std::uint32_t offset) {
+  int rows = 0;
+  for (const PatchPointRow& row : PatchPointTable) rows += row.Offset == offset ? 1 : 0;
+  return rows;
+}
+
+template <PatchPointName Name>
+constexpr bool RowIsSound() {
+  constexpr PatchPointRow row = PatchPointTable[Name - 1];
+  static_assert(row.Name == Name, "PatchPointTable lists its rows in the order of PatchPointName");
+  static_assert(row.Offset != 0, "a patch point's offset is zero");
+  static_assert(row.Offset < GameFileSize, "a patch point's offset lies outside Main.exe");
+  static_assert(RowsAt(row.Offset) == 1, "two patch points share an offset");
+  static_assert(!IsMarkerByte(row.Offset), "a patch point lies on a marker of the known release");
+  static_assert(!IsCorrectionByte(row.Offset), "a patch point lies on a byte that the correction writes");
+  return true;
+}
+
+template <std::size_t... Index>
+constexpr bool RowsAreSound(std::index_sequence<Index...>) {
+  return (RowIsSound<static_cast<PatchPointName>(Index + 1)>() && ...);
+}
+static_assert(RowsAreSound(std::make_index_sequence<PatchPointCount>{}));
 
 }  // namespace
 
 void InitDefaults() {
-  for (int position = 1; position <= PatchPointCount; ++position) {
-    At(DefaultTable, position) = At(ReleaseDefaults, position);
-  }
+  for (const PatchPointRow& row : PatchPointTable) At(DefaultTable, row.Name) = {row.Offset, row.Value};
   RestoreDefaults();
 }
 
 void RestoreDefaults() {
   // Whole rows, so the offsets travel with the values.
-  for (int position = 1; position <= PatchPointCount; ++position) {
-    At(CurrentTable, position) = At(DefaultTable, position);
-  }
+  CurrentTable = DefaultTable;
 }
 
 }  // namespace xData

@@ -44,7 +44,7 @@ bool ConfirmCommand(const MenuRow& row) {
     ClearAnswerRow();
     outcome = row.OnNo;
   }
-  if (!outcome.Message.empty()) ShowAnswer(outcome.Message, outcome.Colour);
+  if (!outcome.Message.empty()) ShowAnswer(outcome.Message, outcome.Colour, outcome.Note);
   return answer == AnswerYes;
 }
 

@@ -52,8 +52,15 @@ void ClearAnswerRow() {
   wConsole::GotoXY(0, AnswerRow);
 }
 
-void ShowAnswer(std::string_view message, std::uint16_t colour) {
+void ShowAnswer(std::string_view message, std::uint16_t colour, std::string_view note) {
   wConsole::WriteColor(message, colour, false);
+  if (!note.empty()) {
+    wConsole::PackedCoord afterMessage = 0;
+    const bool known = wConsole::GetCursorCoord(afterMessage);
+    wConsole::GotoXY(0, static_cast<std::int16_t>(AnswerRow + 1));
+    wConsole::WriteColor(note, colour, false);
+    if (known) wConsole::SetCursorCoord(afterMessage);
+  }
   wConsole::WaitKey(true);
 }
 

@@ -36,9 +36,10 @@ Answer AskYesNo(std::string_view tag, std::string_view question, std::uint16_t c
 // other line shows the invalid-input message, waits, and returns nothing.
 std::optional<int> AskNumber(std::string_view tag, std::string_view prompt, int low, int high);
 
-// Puts message at the cursor (the start of the answer row) in colour and waits
-// for Enter, Esc or Space.
-void ShowAnswer(std::string_view message, std::uint16_t colour);
+// Puts message at the cursor (the start of the answer row) in colour, and a
+// note, if any, on the row below it, and waits for Enter, Esc or Space with
+// the cursor after the message.
+void ShowAnswer(std::string_view message, std::uint16_t colour, std::string_view note = {});
 
 // Blanks the screen from the start of the answer row and leaves the cursor
 // there.

@@ -134,20 +134,37 @@ void InitDefaults();
 void RestoreDefaults();
 
 // True when a regular file exists at path and is the known release. Captures
-// FileTimes whenever a file exists there, even when it is then rejected.
+// FileTimes whenever a file exists there, even when it is then rejected. A
+// file that passes becomes the one file this run changes: its identity and
+// the correction's bytes are kept, and what an earlier check kept is
+// forgotten.
 bool CheckGameFile(const std::string& path);
 
 // Reads the byte at each row's offset into the row's value, positions 1 to
-// PatchPointCount in order. True when all were read.
+// PatchPointCount in order. True when all were read. The bytes read are what
+// this run knows of the file from now on. Fails for a file other than the one
+// that CheckGameFile passed.
 bool LoadTable(const std::string& path, ParameterTable& table);
 
-// Writes every value at its offset, then restores FileTimes. True when
-// every byte was written and the file closed.
+// Writes every value at its offset, then restores FileTimes. True when every
+// byte was written, the times put back and the file closed. Nothing is
+// written unless the file at path is still the one CheckGameFile passed, can
+// be locked against other writers, is still the known release and still
+// holds the bytes this run last knew (loaded or saved by it).
 bool SaveTable(const std::string& path, const ParameterTable& table);
 
 // Flips the three-byte toggle (state A <-> B, anything else -> A), writes the
-// ten fixed bytes, then restores FileTimes.
+// ten fixed bytes, then restores FileTimes. The same conditions as for
+// SaveTable hold, with the toggle and the ten bytes in place of the 23.
 bool ApplyCorrection(const std::string& path);
+
+// Why the last SaveTable or ApplyCorrection answered as it did.
+enum class WriteOutcome : std::uint8_t {
+  Written,
+  Failed,            // the file could not be opened, written, flushed or closed
+  ChangedElsewhere,  // another program replaced, changed or held the file: nothing was written
+};
+WriteOutcome LastWriteOutcome();
 
 // The officer roster: 508 names in GBK, indexed by the game's officer number.
 constexpr std::size_t OfficerCount = 508;

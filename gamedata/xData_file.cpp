@@ -4,16 +4,22 @@
 // and answers true or false; no file error and no exception leaves here.
 //
 // A change (a save or the correction) is made with care, since the file is
-// the player's only copy of the game: the open file is checked again before
-// anything is written, the first change to a file without a backup copies it
-// to "<name>.bak" first, signals that would end the run are held until the
-// change is complete, and the bytes reach the disk before the answer is true.
+// the player's only copy of the game and other programs (a second copy of
+// this one among them) may use it meanwhile. With the file open for writing
+// and locked against other writers, it must still be the very file checked
+// at start-up, still the known release, and still hold the bytes this run
+// last knew; otherwise nothing is written. The first change to a file
+// without a backup copies it to "<name>.bak" first, every signal that could
+// end the run is held until the change is complete, each run of adjacent
+// bytes goes out in one write, the start-up times are put back on the open
+// file, and everything reaches the disk before the answer is true.
 #include <algorithm>
 #include <array>
 #include <new>
 
 #include "xData.h"
 #include "xData_fileio.h"
+#include "xUnitTime.h"
 
 namespace xData {
 
@@ -42,14 +48,112 @@ xUnit::DateTime CaptureTime(const std::string& path, std::size_t index) {
   return time.Known ? xUnit::LocalDateTime(time.At) : 0;
 }
 
-// Puts back the timestamps captured by CheckGameFile, so that the game file
-// does not look changed. A time that cannot be set (a birth time on POSIX, a
-// time outside the MS-DOS range) is left as it is, and does not turn the
-// write into a failure.
-void RestoreFileTimes(const std::string& path) {
-  for (std::size_t index = 0; index < TimeKinds.size(); ++index) {
-    if (capturedTimes[index].Known) xUnit::SetFileInstant(path, TimeKinds[index], capturedTimes[index].At);
+// The instant a captured time is put back as: cut to the even second at or
+// before it, the precision of the game's own platform. False for a time whose
+// local date lies outside 1980..2107, which that platform cannot hold.
+bool RestorableInstant(const xUnit::FileInstant& captured, xUnit::FileInstant& even) {
+  xUnit::DateTimeFields fields;
+  if (!xUnit::DecodeDateTime(xUnit::LocalDateTime(captured), fields) || fields.Year < 1980 || fields.Year > 2107) {
+    return false;
   }
+  // Offsets from UTC are whole minutes in every zone of today, so the even
+  // second in UTC is the even second in local time too.
+  even.Seconds = captured.Seconds - (captured.Seconds % 2 + 2) % 2;
+  even.Nanoseconds = 0;
+  return true;
+}
+
+// Puts back the timestamps captured by CheckGameFile on the still open file,
+// so that it does not look changed; by path, a file renamed into place
+// meanwhile would get them. A time that cannot be set (a birth time on POSIX,
+// a time outside the MS-DOS range, a file the user may write but does not
+// own) is left as it is, and does not turn the write into a failure.
+void RestoreFileTimes(Handle file) {
+  for (std::size_t index = 0; index < TimeKinds.size(); ++index) {
+    xUnit::FileInstant even;
+    if (capturedTimes[index].Known && RestorableInstant(capturedTimes[index].At, even)) {
+      FileIo::SetTime(file, TimeKinds[index], even);
+    }
+  }
+}
+
+// What this run knows of the one file it changes. The identity comes from
+// the check at start-up; the bytes from the check (the correction's) and
+// the load (the 23), and each own successful change replaces what it wrote.
+// A byte group this run does not know (nothing loaded yet, or its last write
+// failed halfway) is not compared.
+struct Knowledge {
+  bool HasIdentity = false;
+  FileIo::FileIdentity Identity;
+  bool HasTable = false;
+  ParameterTable Table{};
+  bool HasCorrection = false;
+  std::array<PatchPoint, 13> Correction{};
+};
+Knowledge known;
+
+WriteOutcome lastOutcome = WriteOutcome::Failed;
+
+// The correction's thirteen bytes with the given toggle: the toggle's three,
+// then the ten fixed ones.
+std::array<PatchPoint, 13> CorrectionPoints(const std::array<std::uint8_t, 3>& toggle) {
+  std::array<PatchPoint, 13> points{};
+  for (std::size_t i = 0; i < toggle.size(); ++i) {
+    points[i] = {static_cast<std::uint32_t>(CorrectionToggleOffset + i), toggle[i]};
+  }
+  std::copy(CorrectionBytes.begin(), CorrectionBytes.end(), points.begin() + toggle.size());
+  return points;
+}
+
+// The number of points from first on whose offsets follow one another, at
+// most Limit: one run, for one read or write.
+constexpr std::size_t RunLimit = 32;
+template <typename Points>
+std::size_t RunLength(const Points& points, std::size_t first) {
+  std::size_t length = 1;
+  while (first + length < points.size() && length < RunLimit &&
+         points[first + length].Offset == points[first + length - 1].Offset + 1) {
+    ++length;
+  }
+  return length;
+}
+
+// Writes each point's value, one positional write per run of adjacent
+// offsets, so that a stop between two writes never leaves a run half old and
+// half new.
+template <typename Points>
+bool WriteRuns(Handle file, const Points& points) {
+  for (std::size_t first = 0; first < points.size();) {
+    const std::size_t length = RunLength(points, first);
+    std::array<std::uint8_t, RunLimit> bytes{};
+    for (std::size_t i = 0; i < length; ++i) bytes[i] = points[first + i].Value;
+    if (!FileIo::WriteAt(file, points[first].Offset, bytes.data(), length)) return false;
+    first += length;
+  }
+  return true;
+}
+
+// True when the file holds each point's value, read one run at a time.
+template <typename Points>
+bool HoldsValues(Handle file, const Points& points) {
+  for (std::size_t first = 0; first < points.size();) {
+    const std::size_t length = RunLength(points, first);
+    std::array<std::uint8_t, RunLimit> bytes{};
+    if (!FileIo::ReadAt(file, points[first].Offset, bytes.data(), length)) return false;
+    for (std::size_t i = 0; i < length; ++i) {
+      if (bytes[i] != points[first + i].Value) return false;
+    }
+    first += length;
+  }
+  return true;
+}
+
+// True when the open file is the one the check at start-up passed (any file
+// when no check has passed in this run).
+bool IsCheckedFile(Handle file) {
+  if (!known.HasIdentity) return true;
+  FileIo::FileIdentity identity;
+  return FileIo::GetIdentity(file, identity) && identity == known.Identity;
 }
 
 bool IsMarker(const std::array<char, 4>& bytes) {
@@ -72,46 +176,60 @@ bool ReadByte(Handle file, std::uint32_t offset, std::uint8_t& value) {
   return FileIo::ReadAt(file, offset, &value, 1);
 }
 
-bool WriteByte(Handle file, std::uint32_t offset, std::uint8_t value) {
-  return FileIo::WriteAt(file, offset, &value, 1);
-}
-
 // Copies the file, as it is before its first change by this program, to
 // "<path>.bak", unless anything of that name exists. The backup is a safety
 // net, not a condition: when it cannot be made the change goes on.
 void BackUpOnce(const std::string& path, Handle file) noexcept {
+  // The backup gets the times captured at start-up, before this run's own
+  // reads could move the access time.
+  FileIo::CopyTimes times;
+  if (capturedTimes[0].Known) times.Creation = &capturedTimes[0].At;
+  if (capturedTimes[1].Known) times.LastWrite = &capturedTimes[1].At;
+  if (capturedTimes[2].Known) times.LastAccess = &capturedTimes[2].At;
   try {
-    FileIo::CopyToNewFile(file, path + ".bak");
+    FileIo::CopyToNewFile(file, path + ".bak", times);
   } catch (const std::bad_alloc&) {
     // Building the backup's name and its temporary name allocates; without
     // the memory for that there is no backup, as on a full disk.
   }
 }
 
-// The protocol of every change: the open file must still be the known
-// release (it may have been replaced since start-up), the backup comes
-// first, and from then until the file is closed and its times are put back
-// no signal can end the run halfway. The bytes are flushed to the disk
-// before the change counts as done. A failure writes nothing more and puts
-// no times back.
-template <typename Write>
-bool ChangeGameFile(const std::string& path, Write&& write) {
+// The protocol of every change. The file is locked against other writers,
+// then it must still be the file checked at start-up, still the known
+// release, and unchanged is true when it still holds what this run last knew;
+// if any of that fails, nothing is written. From the backup until the times
+// are back on the file and it is closed, no signal can end the run. Times go
+// back only after a complete write, and one flush takes the bytes and the
+// times to the disk before the change counts as done.
+//
+// began tells whether writing began: after a failure past that point the
+// file may hold some of the new bytes.
+template <typename Unchanged, typename Write>
+bool ChangeGameFile(const std::string& path, bool& began, Unchanged&& unchanged, Write&& write) {
   bool held = false;
+  bool elsewhere = false;
   const bool changed = FileIo::WithExistingFile(path, Access::ReadWrite, [&](Handle file) noexcept {
-    if (!IsKnownRelease(file)) return false;
+    if (!FileIo::LockExclusive(file) || !IsCheckedFile(file) || !IsKnownRelease(file) || !unchanged(file)) {
+      elsewhere = true;
+      return false;
+    }
     FileIo::HoldTermination();
     held = true;
     BackUpOnce(path, file);
-    return write(file) && FileIo::Flush(file);
+    if (!write(file)) return false;
+    RestoreFileTimes(file);
+    return FileIo::Flush(file);
   });
-  if (changed) RestoreFileTimes(path);
   if (held) FileIo::ReleaseTermination();
+  began = held;
+  lastOutcome = changed ? WriteOutcome::Written : elsewhere ? WriteOutcome::ChangedElsewhere : WriteOutcome::Failed;
   return changed;
 }
 
 }  // namespace
 
 bool CheckGameFile(const std::string& path) {
+  known = Knowledge{};
   if (!xUnit::FileExists(path)) return false;
 
   // Captured before the file is opened, and kept even when the file is
@@ -120,42 +238,82 @@ bool CheckGameFile(const std::string& path) {
   FileTimes.LastWrite = CaptureTime(path, 1);
   FileTimes.LastAccess = CaptureTime(path, 2);
 
-  return FileIo::WithExistingFile(path, Access::ReadOnly, [](Handle file) noexcept { return IsKnownRelease(file); });
+  Knowledge checked;
+  const bool passed = FileIo::WithExistingFile(path, Access::ReadOnly, [&checked](Handle file) noexcept {
+    std::array<std::uint8_t, 3> toggle{};
+    if (!IsKnownRelease(file) || !FileIo::GetIdentity(file, checked.Identity) ||
+        !FileIo::ReadAt(file, CorrectionToggleOffset, toggle.data(), toggle.size())) {
+      return false;
+    }
+    checked.Correction = CorrectionPoints(toggle);
+    for (std::size_t i = toggle.size(); i < checked.Correction.size(); ++i) {
+      if (!ReadByte(file, checked.Correction[i].Offset, checked.Correction[i].Value)) return false;
+    }
+    return true;
+  });
+  if (passed) {
+    checked.HasIdentity = true;
+    checked.HasCorrection = true;
+    known = checked;
+  }
+  return passed;
 }
 
 bool LoadTable(const std::string& path, ParameterTable& table) {
   // Straight into the rows: after a failure the rows read so far hold the
   // file's bytes and the rest keep what they had.
-  return FileIo::WithExistingFile(path, Access::ReadOnly, [&table](Handle file) noexcept {
+  const bool loaded = FileIo::WithExistingFile(path, Access::ReadOnly, [&table](Handle file) noexcept {
+    if (!IsCheckedFile(file)) return false;
     for (PatchPoint& row : table) {
       if (!ReadByte(file, row.Offset, row.Value)) return false;
     }
     return true;
   });
+  if (loaded) {
+    known.Table = table;
+    known.HasTable = true;
+  }
+  return loaded;
 }
 
 bool SaveTable(const std::string& path, const ParameterTable& table) {
   // Every byte is written, also where the file already holds it.
-  return ChangeGameFile(path, [&table](Handle file) noexcept {
-    for (const PatchPoint& row : table) {
-      if (!WriteByte(file, row.Offset, row.Value)) return false;
-    }
-    return true;
-  });
+  bool began = false;
+  const bool saved = ChangeGameFile(
+      path, began, [](Handle file) noexcept { return !known.HasTable || HoldsValues(file, known.Table); },
+      [&table](Handle file) noexcept { return WriteRuns(file, table); });
+  if (saved) {
+    known.Table = table;
+    known.HasTable = true;
+  } else if (began) {
+    // A write that failed halfway: the file holds old and new bytes.
+    known.HasTable = false;
+  }
+  return saved;
 }
 
 bool ApplyCorrection(const std::string& path) {
-  return ChangeGameFile(path, [](Handle file) noexcept {
-    std::array<std::uint8_t, 3> toggle{};
-    if (!FileIo::ReadAt(file, CorrectionToggleOffset, toggle.data(), toggle.size())) return false;
-    // Only the first byte decides: state A becomes B, anything else A.
-    const auto& next = toggle[0] == CorrectionStateA[0] ? CorrectionStateB : CorrectionStateA;
-    if (!FileIo::WriteAt(file, CorrectionToggleOffset, next.data(), next.size())) return false;
-    for (const PatchPoint& row : CorrectionBytes) {
-      if (!WriteByte(file, row.Offset, row.Value)) return false;
-    }
-    return true;
-  });
+  std::array<PatchPoint, 13> written{};
+  bool began = false;
+  const bool corrected = ChangeGameFile(
+      path, began,
+      [](Handle file) noexcept { return !known.HasCorrection || HoldsValues(file, known.Correction); },
+      [&written](Handle file) noexcept {
+        std::array<std::uint8_t, 3> toggle{};
+        if (!FileIo::ReadAt(file, CorrectionToggleOffset, toggle.data(), toggle.size())) return false;
+        // Only the first byte decides: state A becomes B, anything else A.
+        written = CorrectionPoints(toggle[0] == CorrectionStateA[0] ? CorrectionStateB : CorrectionStateA);
+        return WriteRuns(file, written);
+      });
+  if (corrected) {
+    known.Correction = written;
+    known.HasCorrection = true;
+  } else if (began) {
+    known.HasCorrection = false;
+  }
+  return corrected;
 }
+
+WriteOutcome LastWriteOutcome() { return lastOutcome; }
 
 }  // namespace xData

@@ -12,6 +12,8 @@
 #include <string>
 #include <type_traits>
 
+#include "xUnit.h"
+
 namespace xData::FileIo {
 
 enum class Access { ReadOnly, ReadWrite };
@@ -43,6 +45,22 @@ bool WithExistingFile(const std::string& path, Access access, Work&& work) {
 // The file's current size in bytes.
 bool GetSize(Handle file, std::uint64_t& size);
 
+// What names a file whatever path leads to it: the device and inode on POSIX,
+// the volume serial number and file index on Windows. Two open files with
+// equal identities are the same file.
+struct FileIdentity {
+  std::uint64_t Volume = 0;
+  std::uint64_t Index = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+bool GetIdentity(Handle file, FileIdentity& identity);
+
+// Takes an exclusive lock on the whole open file, so that no other program
+// that locks it too (a second copy of this one) writes it meanwhile. Waits
+// for a lock held elsewhere at most about a second; false when it was not
+// had by then. The lock ends when the file is closed.
+bool LockExclusive(Handle file);
+
 // Reads exactly count bytes at offset; fewer bytes available is a failure.
 bool ReadAt(Handle file, std::uint64_t offset, void* buffer, std::size_t count);
 
@@ -51,21 +69,39 @@ bool ReadAt(Handle file, std::uint64_t offset, void* buffer, std::size_t count);
 // extends the file.
 bool WriteAt(Handle file, std::uint64_t offset, const void* data, std::size_t count);
 
-// Makes what was written to the file durable: true once the bytes have
-// reached the disk.
+// Makes what was written to the file durable: true once the bytes, and the
+// times set on it, have reached the disk.
 bool Flush(Handle file);
 
-// Copies the whole open file, as it is now, to a new file at target, keeping
-// its last-write and last-access times. The copy is written under a temporary
-// name beside target, flushed, and only then put in place, never replacing
-// anything that exists at target (a file, a link, a directory). True when the
-// copy is at target; on every failure no file of it is left behind.
-bool CopyToNewFile(Handle source, const std::string& target);
+// Sets one timestamp of the open file to instant exactly; the others stay.
+// False for a time the platform cannot set (a birth time on POSIX).
+bool SetTime(Handle file, xUnit::FileTimeKind kind, const xUnit::FileInstant& instant);
+
+// The times a copy is given; a time that is not known (null) is taken from
+// the source file as it is now.
+struct CopyTimes {
+  const xUnit::FileInstant* Creation = nullptr;
+  const xUnit::FileInstant* LastWrite = nullptr;
+  const xUnit::FileInstant* LastAccess = nullptr;
+};
+
+// Copies the whole open file, as it is now, to a new file at target, with the
+// given times. The copy is written under one fixed temporary name beside
+// target ("<target>.tmp"), flushed, and only then put in place, never
+// replacing anything that exists at target (a file, a link, a directory). A
+// regular file that a killed run left at the temporary name, and that
+// belongs to the user, is replaced; a link there is never followed, and
+// anything else there means no copy. True when the copy is at target; on
+// every failure no file of it is left behind.
+bool CopyToNewFile(Handle source, const std::string& target, const CopyTimes& times);
 
 // Holds the signals or console events that would end or stop the run, from
-// the first byte of a change until the file is closed and its times are put
-// back, so that a change is never cut in half. What arrives meanwhile is
-// delivered on release and then acts as it would have. Calls do not nest.
+// the backup of a change until its times are put back and the file is
+// closed, so that a change is never cut in half. On POSIX that is every
+// signal that can be blocked, and SIGXFSZ is ignored meanwhile, so that a
+// file-size limit fails the write instead of ending the run. What arrives
+// meanwhile is delivered on release and then acts as it would have. Calls do
+// not nest.
 void HoldTermination();
 void ReleaseTermination();
 

@@ -1,7 +1,9 @@
 // POSIX side of the file services behind the operations on Main.exe.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -63,13 +65,32 @@ std::string DirectoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The signals that end or stop the run. Besides the usual four and Ctrl+Z,
-// the ones whose default action ends the process, which the console turns
-// into "give the terminal back and end".
-constexpr std::array<int, 12> TerminationSignals = {SIGHUP,  SIGTERM,   SIGINT,  SIGQUIT, SIGTSTP, SIGUSR1,
-                                                    SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
+// Opens the fixed temporary name of a copy as a new, empty file. A regular
+// file that a killed run left there and that belongs to the user is removed
+// first; anything else there (a link, a directory, another user's file) is
+// not the program's, and there is no copy. O_EXCL never follows a link that
+// appears there meanwhile. -1 on failure.
+int CreateTemporary(const std::string& temporary) {
+  struct stat leftover {};
+  if (::lstat(temporary.c_str(), &leftover) == 0) {
+    if (!S_ISREG(leftover.st_mode) || leftover.st_uid != ::geteuid()) return -1;
+    if (::unlink(temporary.c_str()) != 0) return -1;
+  } else if (errno != ENOENT) {
+    return -1;
+  }
+  return ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
 
+timespec TimespecOf(const xUnit::FileInstant& instant) {
+  timespec time{};
+  time.tv_sec = static_cast<time_t>(instant.Seconds);
+  time.tv_nsec = instant.Nanoseconds;
+  return time;
+}
+
+// Saved by HoldTermination, given back by ReleaseTermination.
 sigset_t maskBeforeHold;
+struct sigaction fileSizeActionBeforeHold;
 
 }  // namespace
 
@@ -122,9 +143,46 @@ bool WriteAt(Handle file, std::uint64_t offset, const void* data, std::size_t co
   return true;
 }
 
+bool GetIdentity(Handle file, FileIdentity& identity) {
+  struct stat status {};
+  if (::fstat(Fd(file), &status) != 0) return false;
+  identity.Volume = static_cast<std::uint64_t>(status.st_dev);
+  identity.Index = static_cast<std::uint64_t>(status.st_ino);
+  return true;
+}
+
+bool LockExclusive(Handle file) {
+  // Polled rather than waited for in the kernel, so that the wait has an end.
+  timespec deadline{};
+  ::clock_gettime(CLOCK_MONOTONIC, &deadline);
+  deadline.tv_sec += 1;
+  for (;;) {
+    if (::flock(Fd(file), LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    if (now.tv_sec > deadline.tv_sec || (now.tv_sec == deadline.tv_sec && now.tv_nsec >= deadline.tv_nsec)) {
+      return false;
+    }
+    const timespec pause{0, 10'000'000};
+    ::nanosleep(&pause, nullptr);
+  }
+}
+
 bool Flush(Handle file) { return ::fsync(Fd(file)) == 0; }
 
-bool CopyToNewFile(Handle source, const std::string& target) {
+bool SetTime(Handle file, xUnit::FileTimeKind kind, const xUnit::FileInstant& instant) {
+  // A birth time cannot be set on POSIX.
+  if (kind != xUnit::LastWrite && kind != xUnit::LastAccess) return false;
+  timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1] = times[0];
+  times[kind == xUnit::LastAccess ? 0 : 1] = TimespecOf(instant);
+  return ::futimens(Fd(file), times) == 0;
+}
+
+bool CopyToNewFile(Handle source, const std::string& target, const CopyTimes& kept) {
   struct stat status {};
   if (::fstat(Fd(source), &status) != 0 || status.st_size < 0) return false;
   // Anything at the target, a dangling link or a directory too, is an
@@ -133,12 +191,13 @@ bool CopyToNewFile(Handle source, const std::string& target) {
   struct stat existing {};
   if (::lstat(target.c_str(), &existing) == 0 || errno != ENOENT) return false;
 
-  std::string temporary = target + ".XXXXXX";
-  const int copy = ::mkostemp(temporary.data(), O_CLOEXEC);
+  const std::string temporary = target + ".tmp";
+  const int copy = CreateTemporary(temporary);
   if (copy < 0) return false;
-  // The times are those of the file before this change; they are taken
-  // before the copy reads the file, which may move its access time.
-  const struct timespec times[2] = {status.st_atim, status.st_mtim};
+  // Times that are not given are the file's before this change, taken before
+  // the copy reads the file, which may move its access time.
+  const struct timespec times[2] = {kept.LastAccess != nullptr ? TimespecOf(*kept.LastAccess) : status.st_atim,
+                                    kept.LastWrite != nullptr ? TimespecOf(*kept.LastWrite) : status.st_mtim};
   bool copied = CopyBytes(Fd(source), copy, static_cast<std::uint64_t>(status.st_size)) &&
                 ::fchmod(copy, status.st_mode & 0777) == 0 && ::futimens(copy, times) == 0 && ::fsync(copy) == 0;
   copied = CloseFd(copy) && copied;
@@ -159,15 +218,26 @@ bool CopyToNewFile(Handle source, const std::string& target) {
 }
 
 void HoldTermination() {
+  // Every signal that can be blocked: any of them, sent with kill, would
+  // otherwise end the run between two writes. SIGXFSZ alone is not blocked
+  // but ignored, so that a file-size limit makes the write fail (EFBIG)
+  // instead of ending the run; a blocked one would stay pending and end it
+  // on release.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, &fileSizeActionBeforeHold);
   sigset_t held;
-  sigemptyset(&held);
-  for (int signal : TerminationSignals) sigaddset(&held, signal);
+  sigfillset(&held);
+  sigdelset(&held, SIGXFSZ);
   sigprocmask(SIG_BLOCK, &held, &maskBeforeHold);
 }
 
 void ReleaseTermination() {
+  sigaction(SIGXFSZ, &fileSizeActionBeforeHold, nullptr);
   // A signal that came meanwhile is delivered here, to the handlers the run
-  // has installed, which give the terminal back and end or stop the run.
+  // has installed, which give the terminal back and end or stop the run, or
+  // to its default action.
   sigprocmask(SIG_SETMASK, &maskBeforeHold, nullptr);
 }
 

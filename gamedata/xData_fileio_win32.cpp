@@ -25,6 +25,43 @@ HANDLE AsHandle(Handle file) { return reinterpret_cast<HANDLE>(file); }
 // but a larger request is still carried out in pieces.
 constexpr std::size_t MaxPiece = 0x40000000;
 
+// A FILETIME counts 100-nanosecond ticks since 1601-01-01 UTC.
+constexpr std::int64_t TicksPerSecond = 10'000'000;
+constexpr std::int64_t SecondsFrom1601To1970 = 11'644'473'600;
+
+bool FileTimeOf(const xUnit::FileInstant& instant, FILETIME& time) {
+  if (instant.Seconds < -SecondsFrom1601To1970 || instant.Seconds > INT64_MAX / TicksPerSecond - SecondsFrom1601To1970) {
+    return false;
+  }
+  const std::uint64_t ticks = static_cast<std::uint64_t>((instant.Seconds + SecondsFrom1601To1970) * TicksPerSecond +
+                                                         instant.Nanoseconds / 100);
+  time.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFFu);
+  time.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+  return true;
+}
+
+// A given time converted, or the source's own when none is given or it has
+// no file time.
+const FILETIME* Chosen(const xUnit::FileInstant* given, FILETIME& converted, const FILETIME& own) {
+  return given != nullptr && FileTimeOf(*given, converted) ? &converted : &own;
+}
+
+// Opens the fixed temporary name of a copy as a new file. A file that a
+// killed run left there is deleted first; a link (any reparse point) or a
+// directory there is not the program's, and there is no copy. CREATE_NEW
+// never opens what exists, a link that appears meanwhile included.
+HANDLE CreateTemporary(const std::wstring& temporary) {
+  const DWORD attributes = GetFileAttributesW(temporary.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
+        !DeleteFileW(temporary.c_str())) {
+      return INVALID_HANDLE_VALUE;
+    }
+  }
+  // No sharing while the copy is written.
+  return CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 bool MoveTo(HANDLE file, std::uint64_t offset) {
   LARGE_INTEGER position{};
   position.QuadPart = static_cast<LONGLONG>(offset);
@@ -60,7 +97,13 @@ bool OpenExisting(const std::string& path, Access access, Handle& file) {
   return true;
 }
 
-bool Close(Handle file) { return CloseHandle(AsHandle(file)) != FALSE; }
+bool Close(Handle file) {
+  // A lock taken on the file ends here, at once: the system would release
+  // it on the close only some time later. Without one this does nothing.
+  OVERLAPPED whole{};
+  UnlockFileEx(AsHandle(file), 0, MAXDWORD, MAXDWORD, &whole);
+  return CloseHandle(AsHandle(file)) != FALSE;
+}
 
 bool GetSize(Handle file, std::uint64_t& size) {
   LARGE_INTEGER value{};
@@ -98,9 +141,45 @@ bool WriteAt(Handle file, std::uint64_t offset, const void* data, std::size_t co
   return true;
 }
 
+bool GetIdentity(Handle file, FileIdentity& identity) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!GetFileInformationByHandle(AsHandle(file), &information)) return false;
+  identity.Volume = information.dwVolumeSerialNumber;
+  identity.Index = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+  return true;
+}
+
+bool LockExclusive(Handle file) {
+  // Polled rather than waited for, so that the wait has an end.
+  const ULONGLONG deadline = GetTickCount64() + 1000;
+  for (;;) {
+    OVERLAPPED whole{};
+    if (LockFileEx(AsHandle(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
+                   &whole)) {
+      return true;
+    }
+    if (GetLastError() != ERROR_LOCK_VIOLATION || GetTickCount64() >= deadline) return false;
+    Sleep(10);
+  }
+}
+
 bool Flush(Handle file) { return FlushFileBuffers(AsHandle(file)) != FALSE; }
 
-bool CopyToNewFile(Handle source, const std::string& target) {
+bool SetTime(Handle file, xUnit::FileTimeKind kind, const xUnit::FileInstant& instant) {
+  FILETIME time{};
+  if (!FileTimeOf(instant, time)) return false;
+  switch (kind) {
+    case xUnit::Creation:
+      return SetFileTime(AsHandle(file), &time, nullptr, nullptr) != FALSE;
+    case xUnit::LastAccess:
+      return SetFileTime(AsHandle(file), nullptr, &time, nullptr) != FALSE;
+    case xUnit::LastWrite:
+      return SetFileTime(AsHandle(file), nullptr, nullptr, &time) != FALSE;
+  }
+  return false;
+}
+
+bool CopyToNewFile(Handle source, const std::string& target, const CopyTimes& kept) {
   // Anything at the target, a link or a directory too, is an existing backup
   // and stays as it is.
   const auto wideTarget = xUnit::WideFromGbk(target);
@@ -109,14 +188,18 @@ bool CopyToNewFile(Handle source, const std::string& target) {
   FILETIME created{};
   FILETIME accessed{};
   FILETIME written{};
-  // The times are those of the file before this change; they are taken
+  // Times that are not given are the file's before this change, taken
   // before the copy reads the file, which may move its access time.
   if (!GetSize(source, size) || !GetFileTime(AsHandle(source), &created, &accessed, &written)) return false;
+  FILETIME givenCreated{};
+  FILETIME givenAccessed{};
+  FILETIME givenWritten{};
+  const FILETIME* copyCreated = Chosen(kept.Creation, givenCreated, created);
+  const FILETIME* copyAccessed = Chosen(kept.LastAccess, givenAccessed, accessed);
+  const FILETIME* copyWritten = Chosen(kept.LastWrite, givenWritten, written);
 
-  const std::wstring temporary = *wideTarget + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
-  // CREATE_NEW never opens what exists; no sharing while the copy is written.
-  const HANDLE copy =
-      CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const std::wstring temporary = *wideTarget + L".tmp";
+  const HANDLE copy = CreateTemporary(temporary);
   if (copy == INVALID_HANDLE_VALUE) return false;
   bool copied = true;
   std::vector<unsigned char> buffer(64 * 1024);
@@ -127,7 +210,7 @@ bool CopyToNewFile(Handle source, const std::string& target) {
              put == piece;
     offset += piece;
   }
-  copied = copied && SetFileTime(copy, &created, &accessed, &written) && FlushFileBuffers(copy);
+  copied = copied && SetFileTime(copy, copyCreated, copyAccessed, copyWritten) && FlushFileBuffers(copy);
   copied = CloseHandle(copy) && copied;
   // Without MOVEFILE_REPLACE_EXISTING the move fails when anything holds the
   // name by now.

@@ -1,6 +1,9 @@
 // Saving and the correction end to end when the game file is not what the
 // program found at start-up, when a signal comes in the middle of a save, and
 // when the bytes cannot be flushed to the disk.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -8,7 +11,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <set>
+#include <sstream>
 
 #include "AdjustorSession.h"
 
@@ -21,6 +27,19 @@ const std::string Saved = U8(u8"保存到文件成功，按回车键返回...");
 const std::string SaveFailed = U8(u8"保存到文件失败，按回车键返回...");
 const std::string Corrected = U8(u8"已完成相关修正，按回车键返回...");
 const std::string CorrectionFailed = U8(u8"存盘时出现异常，按回车键返回...");
+// The line under a failure when another program got to Main.exe first.
+const std::string ChangedElsewhere = U8(u8"另一程序改动了Main.exe，重新启动本程序可看到它的现状。");
+
+// A file whose 23 bytes all differ from the defaults; [D] then makes the
+// save write every one of them.
+GameFileMaker::GameFileLayout NoDefaultsLayout() {
+  GameFileMaker::GameFileLayout layout;
+  for (int position = 1; position <= 23; ++position) {
+    layout.Positions[position] =
+        static_cast<std::uint8_t>(GameFileMaker::ReleasePatchPoints[position - 1].Value ^ 0x5A);
+  }
+  return layout;
+}
 
 struct Command {
   const char* Name;
@@ -57,21 +76,34 @@ using ChangedFile = std::tuple<Command, Replacement>;
 
 class FileChangedUnderTheProgram : public AdjustorSession, public testing::WithParamInterface<ChangedFile> {
  protected:
-  // Runs the command to its message and back to the menu.
-  void Run(const Command& command, const std::string& message) {
+  // Runs the command to its message and back to the menu. A note expected
+  // under the message shows there in red, with the cursor after the message.
+  void Run(const Command& command, const std::string& message, bool note = false) {
     Screen().Send(command.Key);
     ASSERT_TRUE(Screen().WaitForText(22, command.Question));
     Screen().Send("y");
     ASSERT_TRUE(Screen().WaitForText(22, message)) << Screen().Dump();
     EXPECT_EQ(Screen().Foreground(Screen().ColumnOf(22, message), 22), message == command.Failure ? Red : Yellow);
+    if (note) {
+      ASSERT_TRUE(Screen().WaitForText(23, ChangedElsewhere)) << Screen().Dump();
+      EXPECT_EQ(Screen().RowText(23), std::string(25, ' ') + ChangedElsewhere);
+      EXPECT_EQ(Screen().Foreground(Screen().ColumnOf(23, ChangedElsewhere), 23), Red);
+      // Both failure messages are 31 columns wide, from column 25.
+      EXPECT_TRUE(Screen().WaitForCursor(25 + 31, 22));
+    } else {
+      EXPECT_EQ(Screen().ColumnOf(23, ChangedElsewhere), -1) << Screen().Dump();
+    }
     Screen().Send(Enter);
     ASSERT_TRUE(Screen().WaitForCursor(33, 20));
+    EXPECT_EQ(Screen().ColumnOf(23, ChangedElsewhere), -1) << "the note outlived its message";
   }
 };
 
 // The command fails with its message and writes nothing into what is there
-// now; after the game file is put back, the same command in the same run
-// succeeds.
+// now; a file that is still there, changed, is another program's doing, which
+// the line under the message says. After the very file found at start-up is
+// put back as it was (it is kept alive under a second name meanwhile), the
+// same command in the same run succeeds.
 TEST_P(FileChangedUnderTheProgram, FailsWithoutWritingAndSucceedsOnceTheFileIsBack) {
   const auto& [command, replacement] = GetParam();
   MakeGameFile();
@@ -84,18 +116,25 @@ TEST_P(FileChangedUnderTheProgram, FailsWithoutWritingAndSucceedsOnceTheFileIsBa
   ASSERT_TRUE(screen.WaitForText(11, U8(u8"(是)")));
   ASSERT_TRUE(screen.WaitForCursor(33, 20));
 
+  const std::string kept = GameDirectory + "/kept";
+  fs::create_hard_link(GameFile, kept);
+  const auto original = GameBytes();
   replacement.Apply(GameFile);
   const bool isFile = fs::is_regular_file(GameFile);
   const auto before = isFile ? GameBytes() : std::vector<std::uint8_t>{};
-  Run(command, command.Failure);
+  Run(command, command.Failure, isFile);
   if (isFile) {
     EXPECT_TRUE(GameBytes() == before) << "the changed file was written";
   }
   EXPECT_FALSE(fs::exists(GameFile + ".bak"));
 
-  fs::remove_all(GameFile);
-  MakeGameFile();
-  const auto original = GameBytes();
+  if (isFile) {
+    ASSERT_TRUE(GameFileMaker::WriteGameFile(GameFile));  // in place
+  } else {
+    fs::remove_all(GameFile);
+    fs::create_hard_link(kept, GameFile);
+  }
+  ASSERT_TRUE(GameBytes() == original);
   Run(command, command.Success);
   EXPECT_FALSE(GameBytes() == original);
   EXPECT_TRUE(GameBytes(GameFile + ".bak") == original);
@@ -106,6 +145,329 @@ INSTANTIATE_TEST_SUITE_P(SaveAndCorrection, FileChangedUnderTheProgram,
                          [](const testing::TestParamInfo<ChangedFile>& info) {
                            return std::string(std::get<0>(info.param).Name) + "_" + std::get<1>(info.param).Name;
                          });
+
+// ---------------------------------------------------------------------------
+// Other programs at the same file, signals, limits, and what the program asks
+// of the file, seen through a library preloaded into it (watch_game_file.cpp)
+
+class AnotherProgramAtTheFile : public AdjustorSession {
+ protected:
+  // The run's options with the watching library preloaded and settings for it.
+  TestTerminal::Options Watched(const std::vector<std::pair<std::string, std::string>>& settings) const {
+    TestTerminal::Options options = RunOptions();
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    options.Environment.push_back({"LD_PRELOAD", WATCH_GAME_FILE});
+    // A sanitized program would insist on its runtime coming before any
+    // preloaded library.
+    options.Environment.push_back(
+        {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0"});
+    options.Environment.insert(options.Environment.end(), settings.begin(), settings.end());
+    return options;
+  }
+
+  [[nodiscard]] testing::AssertionResult StartWith(const TestTerminal::Options& options) {
+    Start(options);
+    return WaitMainMenu();
+  }
+
+  // Position 2 switched (its byte differs from the file's), so that a save
+  // has something to write.
+  [[nodiscard]] testing::AssertionResult EditOne() {
+    RETURN_IF_FAILED(SendAndWait("2", 22, U8(u8"(Y=是，N=否)")));
+    RETURN_IF_FAILED(SendAndWait("y", 11, U8(u8"(是)")));
+    return WaitMainMenu();
+  }
+
+  // The command answered Y: its message, the note under it or not, and back
+  // to the menu.
+  [[nodiscard]] testing::AssertionResult RunExpecting(const Command& command, const std::string& message,
+                                                      bool note) {
+    RETURN_IF_FAILED(SendAndWait(command.Key, 22, command.Question));
+    RETURN_IF_FAILED(SendAndWait("y", 22, message));
+    const bool noted = Screen().ColumnOf(23, ChangedElsewhere) >= 0;
+    if (noted != note) {
+      return testing::AssertionFailure() << (note ? "no" : "a") << " note under the message\n" << Screen().Dump();
+    }
+    Screen().Send(Enter);
+    return WaitMainMenu();
+  }
+
+  // Writes one byte in place, as another program would.
+  static void PokeByte(const std::string& path, std::uint32_t offset, std::uint8_t value) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, &value, 1, offset), 1);
+    ASSERT_EQ(::close(fd), 0);
+  }
+
+  static struct stat StatOf(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return status;
+  }
+
+  // Sets the file's last-access and last-write times (odd seconds, so that a
+  // restored even second shows apart).
+  static void SetTimes(const std::string& path, std::time_t accessed, std::time_t written) {
+    const timespec times[2] = {{accessed, 0}, {written, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  }
+};
+
+constexpr std::time_t Accessed = 1616000003;  // 2021-03-17
+constexpr std::time_t Written = 1615000001;   // 2021-03-06
+
+// Main.exe made a link to another game file, or another game file renamed
+// over it, after start-up: neither the other file nor the one found at
+// start-up is written, no backup is made, and the note says why.
+TEST_F(AnotherProgramAtTheFile, AnotherGameFileInItsPlaceIsNotWritten) {
+  for (const bool renamed : {false, true}) {
+    SCOPED_TRACE(renamed ? "renamed over it" : "a link to it");
+    MakeGameFile();
+    const std::string kept = GameDirectory + "/kept";
+    fs::create_hard_link(GameFile, kept);
+    const auto original = GameBytes();
+    fs::create_directories(Root + "/else");
+    const std::string other = Root + "/else/Other.exe";
+    MakeGameFile({}, other);
+    ASSERT_TRUE(StartAtMainMenu());
+    ASSERT_TRUE(EditOne());
+    if (renamed) {
+      fs::rename(other, GameFile);
+    } else {
+      fs::remove(GameFile);
+      fs::create_symlink("../else/Other.exe", GameFile);
+    }
+    for (const Command& command : {Save, Correction}) {
+      ASSERT_TRUE(RunExpecting(command, command.Failure, true)) << command.Name;
+    }
+    EXPECT_TRUE(GameBytes() == original) << "the other file was written";
+    EXPECT_TRUE(GameBytes(kept) == original) << "the file found at start-up was written";
+    EXPECT_FALSE(fs::exists(GameFile + ".bak"));
+    ASSERT_TRUE(ExitProgram());
+    fs::remove_all(Root + "/else");
+    fs::remove(GameFile);
+    fs::remove(kept);
+  }
+}
+
+// A link that was there at start-up is fine: the save goes through it.
+TEST_F(AnotherProgramAtTheFile, ALinkThatWasThereAtStartUpIsSavedThrough) {
+  fs::create_directories(Root + "/else");
+  const std::string other = Root + "/else/Other.exe";
+  MakeGameFile({}, other);
+  fs::create_symlink("../else/Other.exe", GameFile);
+  ASSERT_TRUE(StartAtMainMenu());
+  ASSERT_TRUE(EditOne());
+  const int before = GameBytes(other)[GameFileMaker::ReleasePatchPoints[1].Offset];
+  ASSERT_TRUE(RunExpecting(Save, Saved, false));
+  EXPECT_NE(GameBytes(other)[GameFileMaker::ReleasePatchPoints[1].Offset], before);
+}
+
+// A patch byte, or a byte of the correction, changed in place by another
+// program (or another copy of this one) after start-up is not overwritten,
+// and the note says so; restarting shows the file's bytes, and a save from
+// there goes through.
+TEST_F(AnotherProgramAtTheFile, BytesChangedInPlaceAreNotOverwritten) {
+  const std::uint32_t patchByte = GameFileMaker::ReleasePatchPoints[9].Offset;  // position 10
+  const std::uint32_t toggleByte = 325958;
+  struct Case {
+    const Command& Run;
+    std::uint32_t Offset;
+  };
+  for (const Case& c : {Case{Save, patchByte}, Case{Correction, toggleByte}}) {
+    SCOPED_TRACE(c.Run.Name);
+    MakeGameFile();
+    ASSERT_TRUE(StartAtMainMenu());
+    ASSERT_TRUE(EditOne());
+    auto bytes = GameBytes();
+    bytes[c.Offset] ^= 0x21;
+    PokeByte(GameFile, c.Offset, bytes[c.Offset]);
+    ASSERT_TRUE(RunExpecting(c.Run, c.Run.Failure, true));
+    EXPECT_TRUE(GameBytes() == bytes) << "the other program's byte was overwritten";
+    EXPECT_FALSE(fs::exists(GameFile + ".bak"));
+    ASSERT_TRUE(ExitProgram());
+
+    Start();
+    ASSERT_TRUE(WaitMainMenu());
+    ASSERT_TRUE(EditOne());
+    ASSERT_TRUE(RunExpecting(c.Run, c.Run.Success, false));
+    ASSERT_TRUE(ExitProgram());
+    fs::remove(GameFile + ".bak");
+  }
+}
+
+// Another program holding the lock on Main.exe keeps the save out: after
+// about a second it fails with the note and writes nothing. Once the lock is
+// given up, the same save goes through.
+TEST_F(AnotherProgramAtTheFile, ALockHeldElsewhereFailsTheSaveUntilItIsGivenUp) {
+  MakeGameFile();
+  ASSERT_TRUE(StartAtMainMenu());
+  ASSERT_TRUE(EditOne());
+  const auto original = GameBytes();
+  const int other = ::open(GameFile.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  ASSERT_TRUE(RunExpecting(Save, SaveFailed, true));
+  EXPECT_TRUE(GameBytes() == original);
+  EXPECT_FALSE(fs::exists(GameFile + ".bak"));
+  ::close(other);
+  ASSERT_TRUE(RunExpecting(Save, Saved, false));
+  EXPECT_FALSE(GameBytes() == original);
+}
+
+// Signals on no list of termination signals, sent with kill while the bytes
+// are written, wait until the save is complete, its times put back and the
+// file closed; then they end the run. The save is stopped after its first
+// write until the signals are sent.
+TEST_F(AnotherProgramAtTheFile, SignalsSentDuringASaveWaitUntilItIsComplete) {
+  MakeGameFile(NoDefaultsLayout());
+  SetTimes(GameFile, Accessed, Written);
+  const std::string pause = Root + "/paused";
+  ASSERT_TRUE(StartWith(Watched({{"WATCH_MAIN_EXE_PAUSE", pause}, {"WATCH_MAIN_EXE_PAUSE_AT", "1"}})));
+  ASSERT_TRUE(SendAndWait("D", 22, U8(u8"确认都恢复到默认值吗")));
+  ASSERT_TRUE(SendAndWait("y", 22, U8(u8"已恢复到默认值")));
+  Screen().Send(Enter);
+  ASSERT_TRUE(WaitMainMenu());
+  ASSERT_TRUE(SendAndWait("s", 22, Save.Question));
+  Screen().Send("y");
+  ASSERT_TRUE(Screen().WaitUntil([&] { return fs::exists(pause); }, "the save paused after its first write"));
+  Screen().Signal(SIGPWR);
+  Screen().Signal(SIGRTMIN + 3);
+  fs::remove(pause);
+  const auto status = Screen().WaitExit(30s);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFSIGNALED(*status) && (WTERMSIG(*status) == SIGPWR || WTERMSIG(*status) == SIGRTMIN + 3))
+      << *status;
+  // The times before the bytes: reading the file may move its access time.
+  const struct stat times = StatOf(GameFile);
+  EXPECT_EQ(times.st_mtim.tv_sec, Written - 1);
+  EXPECT_EQ(times.st_atim.tv_sec, Accessed - 1);
+  const auto bytes = GameBytes();
+  for (const auto& point : GameFileMaker::ReleasePatchPoints) EXPECT_EQ(bytes[point.Offset], point.Value);
+}
+
+// Under a file-size limit below the game file's end the save cannot write
+// its bytes past the limit: the failure message shows (no note: nobody else
+// changed the file), and the run goes on instead of ending of SIGXFSZ.
+TEST_F(AnotherProgramAtTheFile, AFileSizeLimitFailsTheSaveInsteadOfEndingTheRun) {
+  if (::access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "prlimit is not installed";
+  MakeGameFile();
+  TestTerminal::Options options = RunOptions();
+  options.Argv = {"/usr/bin/prlimit", "--fsize=500000", Program};
+  ASSERT_TRUE(StartWith(options));
+  // Position 4 (offset 667895) lies past the limit.
+  ASSERT_TRUE(SendAndWait("4", 22, U8(u8"(5-95)")));
+  TypeLine("33");
+  ASSERT_TRUE(WaitMainMenu());
+  ASSERT_TRUE(RunExpecting(Save, SaveFailed, false));
+  EXPECT_NE(GameBytes()[GameFileMaker::ReleasePatchPoints[3].Offset], 33);
+  ASSERT_TRUE(ExitProgram()) << "the run did not go on after the failed save";
+}
+
+// The times are put back on the file the save wrote, while it is still open:
+// a file renamed into place after the last write keeps its own times, the
+// written one gets the start-up times.
+TEST_F(AnotherProgramAtTheFile, TimesGoOnTheWrittenFileNotOnOneRenamedIntoPlace) {
+  MakeGameFile();
+  SetTimes(GameFile, Accessed, Written);
+  const std::string kept = GameDirectory + "/kept";
+  fs::create_hard_link(GameFile, kept);
+  const std::string newcomer = Root + "/newcomer";
+  MakeGameFile({}, newcomer);
+  SetTimes(newcomer, Accessed + 1000, Written + 1000);
+  const std::string pause = Root + "/paused";
+  // 23 bytes in 17 runs: the pause comes after the last write.
+  ASSERT_TRUE(StartWith(Watched({{"WATCH_MAIN_EXE_PAUSE", pause}, {"WATCH_MAIN_EXE_PAUSE_AT", "17"}})));
+  ASSERT_TRUE(EditOne());
+  ASSERT_TRUE(SendAndWait("s", 22, Save.Question));
+  Screen().Send("y");
+  ASSERT_TRUE(Screen().WaitUntil([&] { return fs::exists(pause); }, "the save paused after its last write"));
+  fs::rename(newcomer, GameFile);
+  fs::remove(pause);
+  ASSERT_TRUE(Screen().WaitForText(22, Saved));
+  const struct stat written = StatOf(kept);
+  EXPECT_EQ(written.st_mtim.tv_sec, Written - 1);
+  EXPECT_EQ(written.st_atim.tv_sec, Accessed - 1);
+  const struct stat arrived = StatOf(GameFile);
+  EXPECT_EQ(arrived.st_mtim.tv_sec, Written + 1000);
+}
+
+// What a save asks of the file: the lock, the reads of the 31 bytes it
+// compares (the first save also copies the whole file once, for the backup),
+// one write per run of adjacent patch bytes and one flush.
+TEST_F(AnotherProgramAtTheFile, ASaveReadsTheThirtyOneBytesWritesEachRunOnceAndFlushesOnce) {
+  MakeGameFile(NoDefaultsLayout());
+  const std::string log = Root + "/calls.log";
+  ASSERT_TRUE(StartWith(Watched({{"WATCH_MAIN_EXE_LOG", log}})));
+  ASSERT_TRUE(SendAndWait("D", 22, U8(u8"确认都恢复到默认值吗")));
+  ASSERT_TRUE(SendAndWait("y", 22, U8(u8"已恢复到默认值")));
+  Screen().Send(Enter);
+  ASSERT_TRUE(WaitMainMenu());
+
+  struct Calls {
+    int Locks = 0, Flushes = 0;
+    long long BytesRead = 0;
+    std::multiset<std::pair<long long, long long>> Writes;  // offset, count
+  };
+  // The calls logged since the last look, which then starts afresh.
+  const auto take = [&log] {
+    Calls calls;
+    std::ifstream in(log);
+    std::string line;
+    while (std::getline(in, line)) {
+      std::istringstream words(line);
+      std::string kind;
+      long long offset = 0, count = 0;
+      words >> kind >> offset >> count;
+      if (kind == "lock") ++calls.Locks;
+      if (kind == "flush") ++calls.Flushes;
+      if (kind == "read") calls.BytesRead += count;
+      if (kind == "write") calls.Writes.insert({offset, count});
+    }
+    fs::remove(log);
+    return calls;
+  };
+  take();  // the start-up's own reads
+
+  std::multiset<std::pair<long long, long long>> runs;
+  for (int position = 1; position <= 23;) {
+    const long long offset = GameFileMaker::ReleasePatchPoints[position - 1].Offset;
+    long long count = 1;
+    while (position + count <= 23 && GameFileMaker::ReleasePatchPoints[position + count - 1].Offset == offset + count) {
+      ++count;
+    }
+    runs.insert({offset, count});
+    position += static_cast<int>(count);
+  }
+  ASSERT_EQ(runs.size(), 17u);
+  EXPECT_TRUE(runs.count({371976, 2}) && runs.count({394048, 3}) && runs.count({610935, 2}) &&
+              runs.count({606773, 3}));
+
+  ASSERT_TRUE(RunExpecting(Save, Saved, false));
+  const Calls first = take();
+  EXPECT_EQ(first.Locks, 1);
+  EXPECT_EQ(first.BytesRead, 31 + static_cast<long long>(GameFileMaker::ReleaseSize));
+  EXPECT_EQ(first.Writes, runs);
+  EXPECT_EQ(first.Flushes, 1);
+
+  ASSERT_TRUE(RunExpecting(Save, Saved, false));
+  const Calls second = take();
+  EXPECT_EQ(second.Locks, 1);
+  EXPECT_EQ(second.BytesRead, 31);
+  EXPECT_EQ(second.Writes, runs);
+  EXPECT_EQ(second.Flushes, 1);
+}
+
+// Bytes that cannot be flushed to the disk are a failed save, not a success;
+// nobody else is to blame, so there is no note.
+TEST_F(AnotherProgramAtTheFile, AFailedFlushIsAFailedSave) {
+  MakeGameFile();
+  ASSERT_TRUE(StartWith(Watched({{"WATCH_MAIN_EXE_FAIL_FLUSH", "1"}})));
+  ASSERT_TRUE(EditOne());
+  ASSERT_TRUE(RunExpecting(Save, SaveFailed, false));
+  ASSERT_TRUE(RunExpecting(Correction, CorrectionFailed, false));
+}
 
 // ---------------------------------------------------------------------------
 // Runs under strace, which slows the writes down or makes a call fail.
@@ -160,17 +522,6 @@ class UnderStrace : public AdjustorSession {
   std::unique_ptr<TestTerminal::Session> Session_;
 };
 
-// A file whose 23 bytes all differ from the defaults; [D] then makes the
-// save write every one of them.
-GameFileMaker::GameFileLayout NoDefaults() {
-  GameFileMaker::GameFileLayout layout;
-  for (int position = 1; position <= 23; ++position) {
-    layout.Positions[position] =
-        static_cast<std::uint8_t>(GameFileMaker::ReleasePatchPoints[position - 1].Value ^ 0x5A);
-  }
-  return layout;
-}
-
 // Ctrl+C and Ctrl+\ typed while the 23 bytes are being written (each write
 // slowed to 0.3 s) wait until the save is complete; then the run ends of the
 // signal with the terminal given back.
@@ -182,7 +533,7 @@ TEST_F(UnderStrace, ASignalDuringASaveWaitsForAllTwentyThreeBytes) {
   };
   for (const Interrupt& interrupt : {Interrupt{"Ctrl+C", "\x03", SIGINT}, Interrupt{"Ctrl+\\", "\x1c", SIGQUIT}}) {
     SCOPED_TRACE(interrupt.Name);
-    MakeGameFile(NoDefaults());
+    MakeGameFile(NoDefaultsLayout());
     StartUnderStrace({"-e", "trace=pwrite64", "-e", "inject=pwrite64:delay_exit=300000"});
     auto& screen = Traced();
     screen.Send("D");

@@ -6,7 +6,9 @@
 #include <grp.h>
 #include <signal.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,6 +58,14 @@ struct NamedChange {
 };
 const NamedChange Changes[] = {{"save", Save}, {"correction", Correct}};
 
+// Writes one byte in place, as another program changing the file would.
+bool PokeByte(const std::string& path, std::uint32_t offset, std::uint8_t value) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool written = ::pwrite(fd, &value, 1, offset) == 1;
+  return ::close(fd) == 0 && written;
+}
+
 // ---------------------------------------------------------------------------
 // The file changed under the program
 
@@ -83,13 +93,17 @@ const Replacement Replacements[] = {
 };
 
 // Nothing is written into what is at the path now, its times stay, no backup
-// is made; once the game file is back, the same change succeeds.
+// is made; once the very file checked is back in place, as it was, the same
+// change succeeds. The file is kept alive under a second name meanwhile, so
+// that no new file can be given its identity.
 TEST(ChangedUnderTheProgram, NothingIsWrittenAndARetryAfterRestoringSucceeds) {
   for (const NamedChange& change : Changes) {
     for (const Replacement& replacement : Replacements) {
       SCOPED_TRACE(std::string(change.Name) + " after " + replacement.Name);
       TempDir dir;
       const std::string path = MakeFile(dir);
+      const std::string kept = dir / "kept";
+      ASSERT_EQ(::link(path.c_str(), kept.c_str()), 0);
       ASSERT_TRUE(xData::CheckGameFile(path));
       ASSERT_TRUE(replacement.Apply(path));
       struct stat replaced {};
@@ -101,6 +115,10 @@ TEST(ChangedUnderTheProgram, NothingIsWrittenAndARetryAfterRestoringSucceeds) {
       }
 
       EXPECT_FALSE(change.Run(path));
+      // A file still there, opened and found changed, is another program's
+      // doing; nothing to open is a plain failure.
+      EXPECT_EQ(xData::LastWriteOutcome(),
+                isFile ? xData::WriteOutcome::ChangedElsewhere : xData::WriteOutcome::Failed);
       if (isFile) {
         EXPECT_EQ(Contents(path), before);
         const struct stat status = StatOf(path);
@@ -108,11 +126,135 @@ TEST(ChangedUnderTheProgram, NothingIsWrittenAndARetryAfterRestoringSucceeds) {
       }
       EXPECT_FALSE(std::filesystem::exists(path + ".bak"));
 
-      std::error_code ignored;
-      std::filesystem::remove_all(path, ignored);
-      ASSERT_TRUE(GameFileMaker::WriteGameFile(path));
+      if (isFile) {
+        ASSERT_TRUE(GameFileMaker::WriteGameFile(path));  // in place: the same file, as it was
+      } else {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+        ASSERT_EQ(::link(kept.c_str(), path.c_str()), 0);
+      }
       EXPECT_TRUE(change.Run(path));
+      EXPECT_EQ(xData::LastWriteOutcome(), xData::WriteOutcome::Written);
     }
+  }
+}
+
+// Another file put in place of the one checked, a game-shaped one that
+// passes every other test, is not written: not through a link that now
+// leads elsewhere, not after a rename over it. Neither file changes and no
+// backup is made.
+TEST(ChangedUnderTheProgram, AnotherGameFileInItsPlaceIsNotWritten) {
+  struct Swap {
+    const char* Name;
+    std::function<bool(const std::string& path, const std::string& other)> Apply;
+  };
+  const Swap swaps[] = {
+      {"a link to another game file",
+       [](const std::string& p, const std::string& o) {
+         return ::unlink(p.c_str()) == 0 && ::symlink(o.c_str(), p.c_str()) == 0;
+       }},
+      {"another game file renamed over it",
+       [](const std::string& p, const std::string& o) { return ::rename(o.c_str(), p.c_str()) == 0; }},
+  };
+  for (const NamedChange& change : Changes) {
+    for (const Swap& swap : swaps) {
+      SCOPED_TRACE(std::string(change.Name) + " after " + swap.Name);
+      TempDir dir;
+      const std::string path = MakeFile(dir);
+      const std::string kept = dir / "kept";
+      ASSERT_EQ(::link(path.c_str(), kept.c_str()), 0);
+      const std::string other = MakeFile(dir, {}, "Other.exe");
+      ASSERT_TRUE(xData::CheckGameFile(path));
+      xData::InitDefaults();
+      ASSERT_TRUE(xData::LoadTable(path, xData::CurrentTable));
+      const std::vector<std::uint8_t> original = Contents(path);
+      ASSERT_TRUE(swap.Apply(path, other));
+
+      EXPECT_FALSE(change.Run(path));
+      EXPECT_EQ(xData::LastWriteOutcome(), xData::WriteOutcome::ChangedElsewhere);
+      EXPECT_EQ(Contents(path), original);
+      EXPECT_EQ(Contents(kept), original);
+      EXPECT_FALSE(std::filesystem::exists(path + ".bak"));
+    }
+  }
+}
+
+// A link that already led to the game file at start-up is that file: the
+// change goes through it.
+TEST(ChangedUnderTheProgram, ALinkThatWasThereAtStartUpIsWrittenThrough) {
+  TempDir dir;
+  const std::string target = MakeFile(dir, {}, "Real.exe");
+  const std::string path = dir / "Main.exe";
+  ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
+  ASSERT_TRUE(xData::CheckGameFile(path));
+  xData::InitDefaults();
+  ASSERT_TRUE(xData::LoadTable(path, xData::CurrentTable));
+  EXPECT_TRUE(Save(path));
+  EXPECT_EQ(Contents(target)[At(xData::DefaultTable, 1).Offset], 0);
+}
+
+// A byte changed in place by another program after it was loaded (or after
+// this run's own last change) is not overwritten: the change writes nothing.
+// Its own writes are what the run knows afterwards, so a change after a
+// change of its own goes through.
+TEST(ChangedUnderTheProgram, BytesChangedInPlaceSinceTheyWereKnownAreNotOverwritten) {
+  struct Case {
+    const char* Name;
+    const NamedChange* First;  // an own change made before the foreign one, or none
+    const NamedChange& Then;
+    std::uint32_t ForeignOffset;
+  };
+  xData::InitDefaults();
+  const std::uint32_t patchByte = At(xData::DefaultTable, 9).Offset;
+  const std::uint32_t toggleByte = xData::CorrectionToggleOffset + 1;
+  const std::uint32_t tenBytes = xData::CorrectionBytes[5].Offset;
+  const Case cases[] = {
+      {"a patch byte, then a save", nullptr, Changes[0], patchByte},
+      {"a patch byte after an own save, then a save", &Changes[0], Changes[0], patchByte},
+      {"a toggle byte, then the correction", nullptr, Changes[1], toggleByte},
+      {"one of the ten bytes after an own correction, then the correction", &Changes[1], Changes[1], tenBytes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir dir;
+    const std::string path = MakeFile(dir);
+    ASSERT_TRUE(xData::CheckGameFile(path));
+    xData::InitDefaults();
+    ASSERT_TRUE(xData::LoadTable(path, xData::CurrentTable));
+    if (c.First != nullptr) {
+      ASSERT_TRUE(c.First->Run(path));
+      ASSERT_TRUE(c.First->Run(path)) << "a change after an own change";
+    }
+    std::vector<std::uint8_t> bytes = Contents(path);
+    bytes[c.ForeignOffset] ^= 0x40;
+    ASSERT_TRUE(PokeByte(path, c.ForeignOffset, bytes[c.ForeignOffset]));
+
+    EXPECT_FALSE(c.Then.Run(path));
+    EXPECT_EQ(xData::LastWriteOutcome(), xData::WriteOutcome::ChangedElsewhere);
+    EXPECT_EQ(Contents(path), bytes);
+  }
+}
+
+// The lock: while another open of the file holds it, a change waits about a
+// second, then fails writing nothing; once the lock is given up it succeeds.
+TEST(ChangedUnderTheProgram, AFileLockedByAnotherWriterIsNotWritten) {
+  for (const NamedChange& change : Changes) {
+    SCOPED_TRACE(change.Name);
+    TempDir dir;
+    const std::string path = MakeFile(dir);
+    ASSERT_TRUE(xData::CheckGameFile(path));
+    const std::vector<std::uint8_t> before = Contents(path);
+    const int other = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+
+    EXPECT_FALSE(change.Run(path));
+    EXPECT_EQ(xData::LastWriteOutcome(), xData::WriteOutcome::ChangedElsewhere);
+    EXPECT_EQ(Contents(path), before);
+    EXPECT_FALSE(std::filesystem::exists(path + ".bak"));
+
+    ::close(other);
+    EXPECT_TRUE(change.Run(path));
   }
 }
 
@@ -205,6 +347,34 @@ TEST(Backup, AnythingAlreadyAtTheNameIsLeftAlone) {
   }
 }
 
+// The backup is written under one fixed temporary name, Main.exe.bak.tmp. A
+// file of that name that a killed run left behind is replaced, and gone
+// afterwards; a link there is never followed: there is no backup then, the
+// link and what it leads to stay as they are, and the save goes on.
+TEST(Backup, ALeftoverTemporaryIsReplacedAndALinkThereIsNotFollowed) {
+  TempDir dir;
+  const std::string path = MakeFile(dir);
+  const std::string temporary = path + ".bak.tmp";
+  ASSERT_TRUE(GameFileMaker::WriteGameFile(temporary, {.Size = 77}));
+  ASSERT_TRUE(xData::CheckGameFile(path));
+  const std::vector<std::uint8_t> original = Contents(path);
+  ASSERT_TRUE(Save(path));
+  EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"Main.exe", "Main.exe.bak"}));
+  EXPECT_EQ(Contents(path + ".bak"), original);
+
+  TempDir linked;
+  const std::string game = MakeFile(linked);
+  const std::string elsewhere = linked / "elsewhere";
+  ASSERT_TRUE(GameFileMaker::WriteGameFile(elsewhere, {.Size = 10}));
+  const std::vector<std::uint8_t> elsewhereBefore = Contents(elsewhere);
+  ASSERT_EQ(::symlink(elsewhere.c_str(), (game + ".bak.tmp").c_str()), 0);
+  ASSERT_TRUE(xData::CheckGameFile(game));
+  EXPECT_TRUE(Save(game));
+  EXPECT_EQ(Contents(elsewhere), elsewhereBefore);
+  EXPECT_EQ(Entries(linked.Path()), (std::set<std::string>{"Main.exe", "Main.exe.bak.tmp", "elsewhere"}));
+  EXPECT_EQ(Contents(game)[At(xData::DefaultTable, 1).Offset], 0);
+}
+
 // Runs body in a child process and answers its exit code, or -1 when it did
 // not exit normally. The child's own test failures are not seen here; the
 // body reports through its exit code instead.
@@ -273,48 +443,73 @@ TEST(Backup, AFullDiskGetsNoBackupAndTheSaveGoesOn) {
 // ---------------------------------------------------------------------------
 // Signals held during a change
 
-// Each signal that would end or stop the run waits while a change is held,
-// and acts as soon as it is released.
-TEST(TerminationHold, EachSignalWaitsUntilTheChangeIsComplete) {
-  const int signals[] = {SIGHUP,  SIGTERM, SIGINT,    SIGQUIT, SIGTSTP, SIGUSR1,
-                         SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
+// Runs a child that holds a change, raises signal, reports "H" when it is
+// still running, releases the hold and reports "R" if it is still running
+// then. Answers what it reported and how it ended.
+struct HeldRun {
+  std::string Seen;
+  int Status = 0;
+};
+HeldRun RaiseWhileHeld(int signal) {
+  HeldRun run;
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return run;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipeFds[0]);
+    // A group of its own whose parent (this test) is in the same session:
+    // never an orphaned group, in which the kernel drops a stop signal.
+    ::setpgid(0, 0);
+    // No core file from the signals whose default action dumps one.
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    ::signal(signal, SIG_DFL);
+    xData::FileIo::HoldTermination();
+    ::raise(signal);
+    if (::write(pipeFds[1], "H", 1) != 1) ::_exit(3);
+    xData::FileIo::ReleaseTermination();
+    if (::write(pipeFds[1], "R", 1) != 1) ::_exit(3);
+    ::_exit(0);
+  }
+  ::close(pipeFds[1]);
+  if (child < 0 || ::waitpid(child, &run.Status, WUNTRACED) != child) return run;
+  if (WIFSTOPPED(run.Status)) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+  }
+  char byte = 0;
+  while (::read(pipeFds[0], &byte, 1) == 1) run.Seen += byte;
+  ::close(pipeFds[0]);
+  return run;
+}
+
+// Every signal that can be blocked waits while a change is held, whether the
+// run has a handler for it or not, the ones sent only with kill included, and
+// acts as soon as it is released.
+TEST(TerminationHold, EverySignalWaitsUntilTheChangeIsComplete) {
+  const int signals[] = {SIGHUP,  SIGTERM,  SIGINT,    SIGQUIT,   SIGTSTP,        SIGUSR1,        SIGUSR2,
+                         SIGALRM, SIGVTALRM, SIGPROF,  SIGXCPU,   SIGPWR,         SIGIO,          SIGSTKFLT,
+                         SIGABRT, SIGSYS,   SIGTRAP,   SIGSEGV,   SIGBUS,         SIGRTMIN,       SIGRTMIN + 3,
+                         SIGRTMAX};
   for (int signal : signals) {
     SCOPED_TRACE(strsignal(signal));
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-      ::close(pipeFds[0]);
-      // A group of its own whose parent (this test) is in the same session:
-      // never an orphaned group, in which the kernel drops a stop signal.
-      ::setpgid(0, 0);
-      ::signal(signal, SIG_DFL);
-      xData::FileIo::HoldTermination();
-      ::raise(signal);
-      // Still here: the signal waits.
-      if (::write(pipeFds[1], "H", 1) != 1) ::_exit(3);
-      xData::FileIo::ReleaseTermination();
-      // Not reached: the signal acts on release.
-      if (::write(pipeFds[1], "R", 1) != 1) ::_exit(3);
-      ::_exit(0);
-    }
-    ASSERT_GT(child, 0);
-    ::close(pipeFds[1]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
-    std::string seen;
-    char byte = 0;
+    const HeldRun run = RaiseWhileHeld(signal);
     if (signal == SIGTSTP) {
-      EXPECT_TRUE(WIFSTOPPED(status));
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &status, 0);
+      EXPECT_TRUE(WIFSTOPPED(run.Status));
     } else {
-      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+      EXPECT_TRUE(WIFSIGNALED(run.Status) && WTERMSIG(run.Status) == signal) << run.Status;
     }
-    while (::read(pipeFds[0], &byte, 1) == 1) seen += byte;
-    ::close(pipeFds[0]);
-    EXPECT_EQ(seen, "H");
+    EXPECT_EQ(run.Seen, "H");
   }
+}
+
+// SIGXFSZ, which a file-size limit sends to a write past it, is ignored for
+// the change, so that the write fails instead of ending the run; it does not
+// wait to act on release either.
+TEST(TerminationHold, AFileSizeSignalIsIgnoredForTheChange) {
+  const HeldRun run = RaiseWhileHeld(SIGXFSZ);
+  EXPECT_TRUE(WIFEXITED(run.Status) && WEXITSTATUS(run.Status) == 0) << run.Status;
+  EXPECT_EQ(run.Seen, "HR");
 }
 
 // ---------------------------------------------------------------------------

@@ -116,6 +116,7 @@ TEST(ApplyCorrection, FlipsTheToggleByItsFirstByteAndWritesTheTenBytes) {
     const std::string path = MakeFile(
         dir, {.Bytes = {{Toggle, c.Found[0]}, {Toggle + 1, c.Found[1]}, {Toggle + 2, c.Found[2]}}});
     const std::vector<std::uint8_t> before = Contents(path);
+    ASSERT_TRUE(xData::CheckGameFile(path));
 
     ASSERT_TRUE(xData::ApplyCorrection(path));
     const std::vector<std::uint8_t> after = Contents(path);
@@ -131,6 +132,7 @@ TEST(ApplyCorrection, FlipsTheToggleByItsFirstByteAndWritesTheTenBytes) {
 TEST(ApplyCorrection, TwiceKeepsTheTenBytesAndFlipsTheToggleBack) {
   TempDir dir;
   const std::string path = MakeFile(dir);  // the maker's filler is not state A
+  ASSERT_TRUE(xData::CheckGameFile(path));
   ASSERT_TRUE(xData::ApplyCorrection(path));
   const std::vector<std::uint8_t> once = Contents(path);
   EXPECT_EQ(ToggleBytes(once), StateA);

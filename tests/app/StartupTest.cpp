@@ -144,7 +144,7 @@ TEST_P(FailureScreen, ShowsItsMessageAndEndsWithTwoOnEnterEscOrSpace) {
   ASSERT_TRUE(WIFEXITED(*status));
   EXPECT_EQ(WEXITSTATUS(*status), 2) << "a failure, told apart from the confirmed exit";
   std::string note = failure.Note;
-  note.replace(note.find("@ROOT@"), 6, Root);
+  for (std::size_t at; (at = note.find("@ROOT@")) != std::string::npos;) note.replace(at, 6, Root);
   const std::string output = screen.Output();
   const std::size_t end = output.rfind("\x1b[?1049l");
   ASSERT_NE(end, std::string::npos) << "the screen was given back";

@@ -33,6 +33,10 @@ std::string NotFoundNote(const std::vector<std::string>& looked) {
   return Prefix + "no Main.exe found; looked in " + list + "; " + HowToName;
 }
 
+std::string NoFileAtNote(const std::string& gamePath) {
+  return Prefix + "no game file at " + gamePath + "; " + HowToName;
+}
+
 std::string NotAcceptedNote(const std::string& gamePath) {
   return Prefix + gamePath + " is not the release of the game this program knows (its size or markers differ); " +
          HowToName;

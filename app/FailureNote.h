@@ -13,6 +13,9 @@ namespace Adjustor {
 // (an empty directory part stands for the working directory).
 std::string NotFoundNote(const std::vector<std::string>& looked);
 
+// The command line named a file, and there is none at gamePath.
+std::string NoFileAtNote(const std::string& gamePath);
+
 // The file at gamePath is no release of the game that this program knows.
 std::string NotAcceptedNote(const std::string& gamePath);
 

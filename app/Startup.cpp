@@ -51,7 +51,8 @@ int RunAdjustor(const std::optional<std::string>& gameArgument) {
     GamePath = GameFileNamedBy(*gameArgument);
     looked = {GamePath};
   } else {
-    GamePath = SearchGameFile(OwnExecutablePath(), looked).value_or(looked.front());
+    const auto found = SearchGameFile(OwnExecutablePath(), looked);
+    GamePath = found ? *found : looked.front();
   }
   // A failure screen is no orderly end: a launcher or a script must be able
   // to tell it from the confirmed exit.
@@ -59,7 +60,9 @@ int RunAdjustor(const std::optional<std::string>& gameArgument) {
     if (xUnit::FileExists(GamePath)) {
       ShowFailure(UnknownGameFile, NotAcceptedNote(GamePath));
     } else {
-      ShowFailure(NoGameFile, NotFoundNote(looked));
+      // An argument that is no directory was taken as the game file itself.
+      const bool namedFile = gameArgument && GamePath == *gameArgument;
+      ShowFailure(NoGameFile, namedFile ? NoFileAtNote(GamePath) : NotFoundNote(looked));
     }
     return ExitFailure;
   }

@@ -173,6 +173,15 @@ TEST_F(Launch, ADirectoryWithoutTheGameFileGivesScreenAAndTwo) {
       << Screen().Output();
 }
 
+TEST_F(Launch, AFileThatIsNotThereGivesScreenAAndSaysSo) {
+  MakeGameFile();
+  StartWith({Root + "/nowhere.exe"});
+  ExpectNoGameFileScreen();
+  EXPECT_NE(Screen().Output().find("tervas-adjustor: no game file at " + Root + "/nowhere.exe; name the game"),
+            std::string::npos)
+      << Screen().Output();
+}
+
 // --- Found under an upper-case name, and written there ----------------------
 
 TEST_F(Launch, AnUpperCaseMainExeIsFoundAndWritten) {

@@ -1,15 +1,11 @@
-// Locating Main.exe. The two candidates are tested in order; the .ini file is
-// read only when neither holds a file, and only its first line counts. Where
-// there is no .ini file, the working directory comes last, so a program
-// installed in a system directory works where the player stands.
+// Locating Main.exe. Every candidate counts only when it holds a file, so an
+// .ini file that names a stale or example directory never hides the game in
+// the working directory, and the search goes on past it.
 #include "GameLocator.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <stdexcept>
-#include <string_view>
 #include <system_error>
 
 #include "Process.h"
@@ -34,10 +30,8 @@ std::string ParentCandidate(const std::string& programDirectory) {
   return GameFileIn(parent);
 }
 
-// The first line of the .ini file, or nothing when the file has no line at
-// all. A line ends at CR, LF, CR LF or NUL. At most MaxIniLineBytes are read:
-// a longer line is cut there (and names no directory that exists).
-std::optional<std::string> ReadFirstLine(const std::string& iniPath) {
+// The bytes at the start of the .ini file, as many as its first line can take.
+std::string ReadIniStart(const std::string& iniPath) {
   std::error_code error;
   const auto status = std::filesystem::status(xUnit::NativePath(iniPath), error);
   // Something that is there but is no regular file (a directory, a FIFO, a
@@ -47,23 +41,11 @@ std::optional<std::string> ReadFirstLine(const std::string& iniPath) {
   }
   std::ifstream in(xUnit::NativePath(iniPath), std::ios::binary);
   if (!in.is_open()) throw std::runtime_error("cannot open " + iniPath);
-  std::string line;
-  bool any = false;
-  char chunk[4096];
-  while (line.size() < MaxIniLineBytes) {
-    const std::size_t wanted = std::min(sizeof chunk, MaxIniLineBytes - line.size());
-    in.read(chunk, static_cast<std::streamsize>(wanted));
-    const auto got = static_cast<std::size_t>(in.gcount());
-    if (got == 0) break;
-    any = true;
-    const std::string_view text(chunk, got);
-    const std::size_t end = text.find_first_of(std::string_view("\r\n\0", 3));
-    line.append(text.substr(0, end));
-    if (end != std::string_view::npos) break;
-  }
+  std::string bytes(IniStartBytes, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (in.bad()) throw std::runtime_error("cannot read " + iniPath);
-  if (!any) return std::nullopt;
-  return line;
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
 }
 
 // Anything at the path counts, a directory included: it is then an .ini file
@@ -72,6 +54,12 @@ bool Exists(const std::string& path) {
   std::error_code error;
   const auto type = std::filesystem::status(xUnit::NativePath(path), error).type();
   return type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::none;
+}
+
+// Records a candidate; true when it holds a file.
+bool Holds(const std::string& candidate, std::vector<std::string>& looked) {
+  looked.push_back(candidate);
+  return xUnit::FileExists(candidate);
 }
 
 }  // namespace
@@ -83,28 +71,40 @@ std::string IniFilePath(const std::string& programPath) {
   return programPath + ".ini";
 }
 
-std::string FindGameFile(const std::string& programPath) {
-  const std::string directory = DirectoryPart(programPath);
-  const std::string besideProgram = GameFileIn(directory);
-  if (xUnit::FileExists(besideProgram)) return besideProgram;
-
-  const std::string inParent = ParentCandidate(directory);
-  if (xUnit::FileExists(inParent)) return inParent;
-
-  const std::string iniPath = IniFilePath(programPath);
-  if (Exists(iniPath)) {
-    if (const auto line = ReadFirstLine(iniPath)) {
-      std::string gameDirectory = xUnit::TrimBlanks(*line);
-      xUnit::FixPathDelimiter(gameDirectory, true);
-      return GameFileIn(gameDirectory);
-    }
-  }
-  const std::string inWorkingDirectory = GameFileIn("");
-  if (xUnit::FileExists(inWorkingDirectory)) return inWorkingDirectory;
-  return inParent;
+std::vector<std::string> IniFilePaths(const std::string& programPath) {
+  std::vector<std::string> paths{IniFilePath(programPath)};
+  if (auto own = UserIniFilePath()) paths.push_back(std::move(*own));
+  return paths;
 }
 
-std::string FindGameFile() { return FindGameFile(OwnExecutablePath()); }
+std::optional<std::string> GameFileNamedByIni(const std::string& iniPath) {
+  const auto line = FirstIniLine(ReadIniStart(iniPath));
+  if (!line) return std::nullopt;
+  auto text = PathText(*line);
+  if (!text) return std::nullopt;
+  std::string directory = DirectoryOfLine(*text);
+  xUnit::FixPathDelimiter(directory, true);
+  return GameFileIn(directory);
+}
+
+std::optional<std::string> SearchGameFile(const std::string& programPath, std::vector<std::string>& looked) {
+  looked.clear();
+  const std::string directory = DirectoryPart(programPath);
+  if (Holds(GameFileIn(directory), looked)) return looked.back();
+  if (Holds(ParentCandidate(directory), looked)) return looked.back();
+  for (const std::string& iniPath : IniFilePaths(programPath)) {
+    if (!Exists(iniPath)) continue;
+    if (const auto named = GameFileNamedByIni(iniPath); named && Holds(*named, looked)) return looked.back();
+  }
+  if (Holds(GameFileIn(""), looked)) return looked.back();
+  return std::nullopt;
+}
+
+std::string FindGameFile(const std::string& programPath) {
+  std::vector<std::string> looked;
+  if (auto found = SearchGameFile(programPath, looked)) return *found;
+  return looked.at(1);
+}
 
 std::string GameFileNamedBy(const std::string& argument) {
   std::error_code error;

@@ -1,20 +1,27 @@
 // Finding Main.exe: beside the program, in the directory above it, in the
-// directory named by the program's .ini file, or in the working directory;
+// directories named by the program's .ini files, or in the working directory;
 // or where the command line says.
 #pragma once
 
-#include <cstddef>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "IniLine.h"
 
 namespace Adjustor {
 
-// The path to use as GamePath for the program at programPath. A missing game
-// file is no error (the caller tests the result); an .ini file that exists but
-// cannot be read throws.
-std::string FindGameFile(const std::string& programPath);
+// The game file for the program at programPath: the first candidate that
+// holds a file, in this order: beside the program, the directory above it,
+// the directory named by each .ini file (IniFilePaths), the working
+// directory. The .ini files are read only when no earlier candidate holds a
+// file. Nothing when no candidate does; looked then holds every candidate, in
+// order. An .ini file that exists but cannot be read throws.
+std::optional<std::string> SearchGameFile(const std::string& programPath, std::vector<std::string>& looked);
 
-// The same for the running program.
-std::string FindGameFile();
+// The same, with the path of the directory above the program's (which names
+// nothing) when no candidate holds a file.
+std::string FindGameFile(const std::string& programPath);
 
 // The game file named on the command line: a directory names the Main.exe in
 // it, anything else is taken as the game file itself.
@@ -28,12 +35,23 @@ std::string GameFileNamedBy(const std::string& argument);
 // exact path, which then names nothing.
 std::string GameFileIn(const std::string& directory);
 
-// The longest first line of an .ini file that is read: no path is longer
-// (32767 characters on Windows), so reading on would only fill memory.
-inline constexpr std::size_t MaxIniLineBytes = 32768;
-
 // The program's path with its extension replaced by ".ini", or ".ini"
 // appended when its name has none.
 std::string IniFilePath(const std::string& programPath);
+
+// The .ini files read, in order: the one beside the program (IniFilePath),
+// then, on POSIX, the user's own (UserIniFilePath).
+std::vector<std::string> IniFilePaths(const std::string& programPath);
+
+// The user's own .ini file: $XDG_CONFIG_HOME/tervas-adjustor/tervas-adjustor.ini,
+// where an unset or relative XDG_CONFIG_HOME stands for ~/.config. Nothing on
+// Windows, where the .ini lies beside the program alone.
+std::optional<std::string> UserIniFilePath();
+
+// The game file named by the .ini file at iniPath: its first line's
+// directory (relative ones from the working directory) + "Main.exe".
+// Nothing when the file holds no line, or a line whose characters have no
+// form in the platform's file names. Throws when the file cannot be read.
+std::optional<std::string> GameFileNamedByIni(const std::string& iniPath);
 
 }  // namespace Adjustor

@@ -89,12 +89,14 @@ bool MakePrivateDirectory(const std::string& path, std::string& why) {
   return false;
 }
 
-// The directory for the lock: $XDG_RUNTIME_DIR, the user's own by design; else
-// (or when it is not private) ~/.cache/tervas-adjustor, made 0700.
+// The directory for the lock, the same for every session of the user: the
+// user's runtime directory /run/user/UID where the system keeps one private
+// to the user; else ~/.cache/tervas-adjustor, made 0700. XDG_RUNTIME_DIR is
+// not asked: a login has it and a "su" or a cron job may not, or name
+// another, and two copies would then take two locks.
 std::optional<std::string> LockDirectory(std::string& why) {
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/') {
-    if (IsPrivateDirectory(runtime, why)) return std::string(runtime);
-  }
+  const std::string runtime = "/run/user/" + std::to_string(geteuid());
+  if (std::string ignored; IsPrivateDirectory(runtime, ignored)) return runtime;
   const std::string home = HomeDirectory();
   if (home.empty()) {
     why = "no home directory";

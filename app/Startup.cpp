@@ -3,10 +3,12 @@
 // on a framed message once a key is pressed.
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "Startup.h"
 
 #include "CommandLine.h"
+#include "FailureNote.h"
 #include "GameLocator.h"
 #include "MenuLoop.h"
 #include "Process.h"
@@ -26,14 +28,18 @@ constexpr std::string_view UnknownGameFile =
 constexpr std::string_view UnreadableGameFile =
     "无法从当前目录中的Tervaskolmirand执行文件读取数据，请确认当前目录中的文件可读写！";
 
-// The framed failure message; the run ends once Enter, Esc or Space is pressed.
-void ShowFailure(std::string_view message) {
+// The framed failure message; the run ends once Enter, Esc or Space is
+// pressed. The note follows on standard error once the terminal is given
+// back, where it stays readable after the run.
+void ShowFailure(std::string_view message, const std::string& note) {
   const std::string rule(79, '-');
   WriteLine(rule);
   WriteLine(message);
   WriteLine(rule);
   std::cout << "请按回车键退出..." << std::flush;
   wConsole::WaitKey(true);
+  wConsole::EndSession();
+  std::cerr << note << std::endl;
 }
 
 }  // namespace
@@ -43,17 +49,30 @@ int RunAdjustor(const std::optional<std::string>& gameArgument) {
   if (!ClaimSingleInstance()) return ExitOrderly;
   wConsole::SetTitle(ConsoleTitle);
   ShowBanner();
-  GamePath = gameArgument ? GameFileNamedBy(*gameArgument) : FindGameFile();
+  std::vector<std::string> looked;
+  if (gameArgument) {
+    GamePath = GameFileNamedBy(*gameArgument);
+    looked = {GamePath};
+  } else {
+    const auto found = SearchGameFile(OwnExecutablePath(), looked);
+    GamePath = found ? *found : looked.front();
+  }
   // A failure screen is no orderly end: a launcher or a script must be able
   // to tell it from the confirmed exit.
   if (!xData::CheckGameFile(GamePath)) {
-    ShowFailure(xUnit::FileExists(GamePath) ? UnknownGameFile : NoGameFile);
+    if (xUnit::FileExists(GamePath)) {
+      ShowFailure(UnknownGameFile, NotAcceptedNote(GamePath));
+    } else {
+      // An argument that is no directory was taken as the game file itself.
+      const bool namedFile = gameArgument && GamePath == *gameArgument;
+      ShowFailure(NoGameFile, namedFile ? NoFileAtNote(GamePath) : NotFoundNote(looked));
+    }
     return ExitFailure;
   }
   ModifiedFlag = false;
   xData::InitDefaults();
   if (!xData::LoadTable(GamePath, xData::CurrentTable)) {
-    ShowFailure(UnreadableGameFile);
+    ShowFailure(UnreadableGameFile, UnreadableNote(GamePath));
     return ExitFailure;
   }
   MainMenu();

@@ -1,8 +1,9 @@
-// The game locator's .ini file: whatever it holds, the game path is the
-// first line (up to CR, LF or NUL, and at most MaxIniLineBytes), trimmed of blanks and control bytes at
-// both ends, with one separator and "Main.exe" after it; an empty file names
-// no directory at all. The program and its .ini file live in a directory of
-// their own where no Main.exe is found, so the .ini file is always read.
+// The game locator's .ini file: whatever it holds, reading it neither fails
+// nor runs away, and a file of plain ASCII names the first line (up to CR, LF
+// or NUL, and at most MaxIniLineBytes), trimmed of blanks and control bytes at
+// both ends and of quotes around it, with one separator and "Main.exe" after
+// it; an empty file names no directory at all. Text with a byte-order mark or
+// bytes beyond ASCII is decoded first, and what it names ends in "Main.exe".
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "GameLocator.h"
@@ -23,8 +25,8 @@ std::string& Directory() {
   return directory;
 }
 
-std::string Expected(const std::string& content, const std::string& programDirectory) {
-  if (content.empty()) return programDirectory.substr(0, programDirectory.rfind('/') + 1) + "Main.exe";
+std::optional<std::string> Expected(const std::string& content) {
+  if (content.empty()) return std::nullopt;
   // No path is longer than MaxIniLineBytes, so no more of the file is read.
   const std::string read = content.substr(0, Adjustor::MaxIniLineBytes);
   const std::string line = read.substr(0, read.find_first_of(std::string("\r\n\0", 3)));
@@ -32,14 +34,24 @@ std::string Expected(const std::string& content, const std::string& programDirec
   while (begin < end && static_cast<unsigned char>(line[begin]) <= 32) ++begin;
   while (end > begin && static_cast<unsigned char>(line[end - 1]) <= 32) --end;
   std::string directory = line.substr(begin, end - begin);
+  if (directory.size() >= 2 && directory.front() == '"' && directory.back() == '"') {
+    directory = directory.substr(1, directory.size() - 2);
+  }
   if (!directory.empty() && directory.back() != '/') directory += '/';
   return directory + "Main.exe";
 }
 
+bool Ascii(const std::string& content) {
+  for (const char c : content) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-// The locator asks for the running program only in FindGameFile(), which is
-// not exercised here.
+// The locator asks for the running program only in a search without a
+// program path, which is not exercised here.
 std::string Adjustor::OwnExecutablePath() { return Directory() + "/adjustor"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -55,8 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ini.write(content.data(), static_cast<std::streamsize>(content.size()));
     if (!ini) std::abort();
   }
-  // The parent candidate when nothing names a directory: the directory above
-  // the program's.
-  if (Adjustor::FindGameFile(program) != Expected(content, Directory())) std::abort();
+  const auto named = Adjustor::GameFileNamedByIni(program + ".ini");
+  if (Ascii(content)) {
+    if (named != Expected(content)) std::abort();
+  } else if (named && !named->ends_with("Main.exe")) {
+    std::abort();
+  }
   return 0;
 }

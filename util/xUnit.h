@@ -28,7 +28,9 @@ enum FileTimeKind : std::uint8_t {
 std::string GetProductVersion(const std::string& fileName);
 
 // include true: the path ends in one separator afterwards (an empty path
-// stays empty). include false: one trailing separator is removed.
+// stays empty). include false: one trailing separator is removed. The last
+// character decides, not the last byte: on Windows a GBK character whose
+// trail byte is 0x5C (such as 淺) is no separator.
 void FixPathDelimiter(std::string& path, bool include);
 
 // The directory part of a path: everything up to and including its last

@@ -4,18 +4,6 @@
 
 namespace xUnit {
 
-void FixPathDelimiter(std::string& path, bool include) {
-  if (path.empty()) return;
-  // The last byte decides, not the last character: only one separator is
-  // added or removed, however many already stand at the end.
-  const bool endsInDelimiter = path.back() == PathDelimiter;
-  if (include && !endsInDelimiter) {
-    path.push_back(PathDelimiter);
-  } else if (!include && endsInDelimiter) {
-    path.pop_back();
-  }
-}
-
 std::string TrimBlanks(std::string_view text) {
   const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
   std::size_t begin = 0;
@@ -49,7 +37,34 @@ std::size_t FileNameStart(const std::string& path) {
   return start;
 }
 
+// True when the path's last character is the separator. On POSIX that is its
+// last byte ('/' is part of no GBK or UTF-8 character). On Windows the path is
+// walked as GBK from its start: a double-byte character whose trail byte is
+// 0x5C (such as 淺) ends a name, not a directory.
+bool EndsInDelimiter(const std::string& path) {
+  if (path.empty() || path.back() != PathDelimiter) return false;
+  if (PathDelimiter != '\\') return true;
+  std::size_t i = 0;
+  while (i + 1 < path.size()) {
+    const auto byte = static_cast<unsigned char>(path[i]);
+    i += byte >= 0x81 && byte <= 0xFE ? 2 : 1;
+  }
+  return i == path.size() - 1;
+}
+
 }  // namespace
+
+void FixPathDelimiter(std::string& path, bool include) {
+  if (path.empty()) return;
+  // Only one separator is added or removed, however many already stand at
+  // the end.
+  const bool endsInDelimiter = EndsInDelimiter(path);
+  if (include && !endsInDelimiter) {
+    path.push_back(PathDelimiter);
+  } else if (!include && endsInDelimiter) {
+    path.pop_back();
+  }
+}
 
 std::string DirectoryPart(const std::string& path) { return path.substr(0, FileNameStart(path)); }
 

@@ -48,10 +48,10 @@ int Columns(const std::string& utf8) {
 void AdjustorSession::SetUp() {
   Root = Dir_.Path();
   GameDirectory = Root + "/game";
-  RuntimeDirectory = Root + "/run";
+  HomeDirectory = Root + "/home";
   fs::create_directory(GameDirectory);
-  fs::create_directory(RuntimeDirectory);
-  fs::permissions(RuntimeDirectory, fs::perms::owner_all);
+  fs::create_directory(HomeDirectory);
+  fs::permissions(HomeDirectory, fs::perms::owner_all);
   Program = GameDirectory + "/tervas-adjustor";
   GameFile = GameDirectory + "/Main.exe";
   fs::copy_file(ADJUSTOR_EXECUTABLE, Program);
@@ -79,7 +79,7 @@ TestTerminal::Options AdjustorSession::RunOptions(const std::string& workingDire
   TestTerminal::Options options;
   options.Argv = {Program};
   options.WorkingDirectory = workingDirectory.empty() ? fs::path(Program).parent_path().string() : workingDirectory;
-  options.Environment = {{"XDG_RUNTIME_DIR", RuntimeDirectory}};
+  options.Environment = {{"HOME", HomeDirectory}, {"XDG_CONFIG_HOME", ""}};
   return options;
 }
 

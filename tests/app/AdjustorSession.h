@@ -1,6 +1,8 @@
 // The fixture of the end-to-end tests: every test gets its own directory with
-// a copy of the built program and a synthetic Main.exe, its own runtime
-// directory (so parallel tests never share the single-instance lock), and
+// a copy of the built program and a synthetic Main.exe, its own home
+// directory (so parallel tests never share the single-instance lock, which
+// lies under the home where the system keeps no /run/user/UID, nor a
+// per-user .ini file), and
 // runs the program on a pseudo-terminal of 80 x 25.
 //
 // Every step that waits for the program returns an AssertionResult, as the
@@ -61,7 +63,7 @@ class AdjustorSession : public testing::Test {
   std::string GameDirectory;
   std::string Program;
   std::string GameFile;
-  std::string RuntimeDirectory;
+  std::string HomeDirectory;
 
   // Writes a synthetic Main.exe at path (default: beside the program).
   void MakeGameFile(const GameFileMaker::GameFileLayout& layout = {}, std::string path = {});

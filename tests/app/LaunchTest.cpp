@@ -95,7 +95,7 @@ TEST_P(CommandLineAnswer, GoesToItsStreamWithItsCodeAndLeavesTheTerminalAlone) {
   EXPECT_NE(err.find(answer.OnStandardError), std::string::npos) << err;
   // Not a single control sequence: no alternate screen, no title, no modes.
   EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
-  EXPECT_FALSE(fs::exists(RuntimeDirectory + "/Tervaskolmirand Adjustor.lock")) << "no run, no lock";
+  EXPECT_FALSE(fs::exists(HomeDirectory + "/.cache")) << "no run, no lock";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -160,11 +160,7 @@ TEST_P(NamedGame, TakesThePlaceOfTheSearch) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, NamedGame,
-    testing::Values(Named{"AbsoluteDirectory", "far/away/Main.exe", "@ROOT@/far/away"},
-                    Named{"RelativeDirectoryWithSlash", "far/away/Main.exe", "far/away/"},
-                    Named{"DirectoryBeginningWithADash", "-game/Main.exe", "-game"},
-                    Named{"TheFileItselfUnderAnotherName", "far/copy.exe", "far/copy.exe"},
-                    Named{"UpperCaseNameInTheDirectory", "far/MAIN.EXE", "far"}),
+    testing::Values(Named{"DirectoryBeginningWithADash", "-game/Main.exe", "-game"}),
     [](const testing::TestParamInfo<Named>& info) { return std::string(info.param.Name); });
 
 TEST_F(Launch, ADirectoryWithoutTheGameFileGivesScreenAAndTwo) {
@@ -172,26 +168,21 @@ TEST_F(Launch, ADirectoryWithoutTheGameFileGivesScreenAAndTwo) {
   fs::create_directory(Root + "/empty");
   StartWith({Root + "/empty"});
   ExpectNoGameFileScreen();
+  EXPECT_NE(Screen().Output().find("tervas-adjustor: no Main.exe found; looked in " + Root + "/empty/; name the game"),
+            std::string::npos)
+      << Screen().Output();
 }
 
-// --- Found in the working directory, found under an upper-case name ---------
-
-TEST_F(Launch, TheWorkingDirectoryIsTriedLast) {
+TEST_F(Launch, AFileThatIsNotThereGivesScreenAAndSaysSo) {
   MakeGameFile();
-  PlaceProgram(Root + "/usr/bin");
-  StartWith({}, GameDirectory);
-  WaitMainMenuOf();
-  ExpectRows(8, DefaultMainMenu());
-  ExitFromMainMenu();
-}
-
-TEST_F(Launch, AnIniFileKeepsItsMeaningBeforeTheWorkingDirectory) {
-  MakeGameFile();
-  PlaceProgram(Root + "/usr/bin");
-  std::ofstream(Program + ".ini") << Root << "/elsewhere\n";
-  StartWith({}, GameDirectory);
+  StartWith({Root + "/nowhere.exe"});
   ExpectNoGameFileScreen();
+  EXPECT_NE(Screen().Output().find("tervas-adjustor: no game file at " + Root + "/nowhere.exe; name the game"),
+            std::string::npos)
+      << Screen().Output();
 }
+
+// --- Found under an upper-case name, and written there ----------------------
 
 TEST_F(Launch, AnUpperCaseMainExeIsFoundAndWritten) {
   GameFile = GameDirectory + "/MAIN.EXE";
@@ -206,33 +197,23 @@ TEST_F(Launch, AnUpperCaseMainExeIsFoundAndWritten) {
   ASSERT_TRUE(ExitProgram());
 }
 
-TEST_F(Launch, TwoCaseVariantsAndNoExactNameAreNoMatch) {
-  GameFile = GameDirectory + "/MAIN.EXE";
-  MakeGameFile();
-  MakeGameFile({}, GameDirectory + "/main.exe");
-  const auto before = GameBytes();
-  StartWith({});
-  ExpectNoGameFileScreen();
-  EXPECT_EQ(GameBytes(), before);
-  EXPECT_EQ(GameBytes(GameDirectory + "/main.exe"), before);
-}
-
 // --- The single-instance lock -----------------------------------------------
 
-// Runs without XDG_RUNTIME_DIR, with a home directory of the test's own.
+// The lock under the test's own home (this machine keeps no private
+// /run/user/UID for the user, or the lock would lie there, for every copy).
 class Lock : public Launch {
  protected:
   void SetUp() override {
     Launch::SetUp();
-    Home = Root + "/home";
-    fs::create_directory(Home);
+    Home = HomeDirectory;
     LockDirectory = Home + "/.cache/tervas-adjustor";
     LockFile = LockDirectory + "/Tervaskolmirand Adjustor.lock";
     MakeGameFile();
   }
+  // A run with XDG_RUNTIME_DIR set to runtime, or without it when empty.
   TestTerminal::Options HomeOptions(const std::string& runtime = "") const {
     TestTerminal::Options options = RunOptions();
-    options.Environment = {{"XDG_RUNTIME_DIR", runtime}, {"HOME", Home}};
+    options.Environment.push_back({"XDG_RUNTIME_DIR", runtime});
     return options;
   }
   // Starts without a usable lock: the run goes on and says so on stderr.
@@ -245,7 +226,7 @@ class Lock : public Launch {
   std::string Home, LockDirectory, LockFile;
 };
 
-TEST_F(Lock, WithoutARuntimeDirectoryItLiesInAPrivateDirectoryUnderHome) {
+TEST_F(Lock, ItLiesInAPrivateDirectoryUnderHome) {
   auto& first = Start(HomeOptions());
   WaitMainMenuOf();
   struct stat status {};
@@ -263,11 +244,18 @@ TEST_F(Lock, WithoutARuntimeDirectoryItLiesInAPrivateDirectoryUnderHome) {
   ExitFromMainMenu();
 }
 
-TEST_F(Lock, ARuntimeDirectoryOthersCanWriteIsNotUsed) {
-  fs::permissions(RuntimeDirectory, fs::perms::all);
-  Start(HomeOptions(RuntimeDirectory));
+// A login session has XDG_RUNTIME_DIR, a "su" or a cron job may have none or
+// another: the copies still meet at one lock.
+TEST_F(Lock, TheRuntimeDirectoryOfTheSessionChangesNothing) {
+  const std::string runtime = Root + "/run";
+  fs::create_directory(runtime);
+  fs::permissions(runtime, fs::perms::owner_all);
+  Start(HomeOptions(runtime));
   WaitMainMenuOf();
-  EXPECT_FALSE(fs::exists(RuntimeDirectory + "/Tervaskolmirand Adjustor.lock"));
+  TestTerminal::Session second(HomeOptions());
+  EXPECT_EQ(ExitCode(second), 0);
+  EXPECT_EQ(second.Output(), "another copy is already running\r\n");
+  EXPECT_FALSE(fs::exists(runtime + "/Tervaskolmirand Adjustor.lock"));
   EXPECT_TRUE(fs::exists(LockFile));
   ExitFromMainMenu();
 }

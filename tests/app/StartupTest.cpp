@@ -95,56 +95,26 @@ TEST_F(Startup, ASecondCopyEndsAtOnceAndSaysWhyOnStandardErrorOnly) {
   ASSERT_TRUE(ExitProgram());
 }
 
-// Where Main.exe lies, relative to the program. A decoy (a Main.exe of the
-// wrong size) would show the failure screen of an unknown file if it were taken; an .ini directory
-// would end the run if it were read.
-struct Placement {
-  const char* Name;
-  const char* ProgramDirectory;  // relative to Root
-  const char* GameDirectory;     // relative to Root
-  const char* IniLine;           // nullptr: no .ini; "@ROOT@" stands for Root
-  const char* DecoyDirectory;    // nullptr: none
-  bool IniIsDirectory;
-};
-
-class Locating : public AdjustorSession, public testing::WithParamInterface<Placement> {};
-
-TEST_P(Locating, FindsMainExe) {
-  const Placement& placement = GetParam();
-  PlaceProgram(Root + "/" + placement.ProgramDirectory);
-  fs::create_directories(Root + "/" + placement.GameDirectory);
-  MakeGameFile({}, Root + "/" + placement.GameDirectory + "/Main.exe");
-  if (placement.DecoyDirectory != nullptr) {
-    GameFileMaker::GameFileLayout decoy;
-    decoy.Size = 1000;
-    MakeGameFile(decoy, Root + "/" + placement.DecoyDirectory + "/Main.exe");
-  }
-  if (placement.IniIsDirectory) fs::create_directory(Program + ".ini");
-  if (placement.IniLine != nullptr) {
-    std::string line = placement.IniLine;
-    if (const auto at = line.find("@ROOT@"); at != std::string::npos) line.replace(at, 6, Root);
-    std::ofstream(Program + ".ini", std::ios::binary) << line << "\r\nignored second line\r\n";
-  }
-  Start();
+// The search as a whole, end to end; where each place stands in it is tested
+// on its own in GameLocatorTest. An .ini naming a directory without the game
+// is passed over, and the working directory is tried last.
+TEST_F(AdjustorSession, TheSearchLeadsToTheMainMenu) {
+  MakeGameFile();
+  PlaceProgram(Root + "/usr/bin");
+  std::ofstream(Program + ".ini", std::ios::binary) << Root << "/elsewhere\r\n";
+  Start(GameDirectory);
   ASSERT_TRUE(WaitMainMenu());
   ExpectRows(8, DefaultMainMenu());
+  ASSERT_TRUE(ExitProgram());
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Places, Locating,
-    testing::Values(Placement{"BesideTheProgram", "game", "game", nullptr, nullptr, true},
-                    Placement{"BesideWinsOverTheParent", "game/bin", "game/bin", nullptr, "game", true},
-                    Placement{"InTheParentDirectory", "game/bin", "game", nullptr, nullptr, true},
-                    Placement{"ThroughAnAbsoluteIniLine", "tool", "far/away", " \t@ROOT@/far/away  ", nullptr, false},
-                    Placement{"ThroughARelativeIniLine", "tool", "far/away", "../far/away/", nullptr, false}),
-    [](const testing::TestParamInfo<Placement>& info) { return std::string(info.param.Name); });
 
 struct Failure {
   const char* Name;
   bool MakeFile;
   GameFileMaker::GameFileLayout Layout;
   const char8_t* Message;
-  const char* Key;  // the key that ends the wait
+  const char* Key;   // the key that ends the wait
+  const char* Note;  // the line on standard error afterwards; "@ROOT@" stands for Root
 };
 
 const char8_t* const NoFile = u8"未发现Tervaskolmirand的执行文件，请把本程序拷贝到Tervaskolmirand的目录中，再运行。";
@@ -173,6 +143,14 @@ TEST_P(FailureScreen, ShowsItsMessageAndEndsWithTwoOnEnterEscOrSpace) {
   ASSERT_TRUE(status.has_value());
   ASSERT_TRUE(WIFEXITED(*status));
   EXPECT_EQ(WEXITSTATUS(*status), 2) << "a failure, told apart from the confirmed exit";
+  std::string note = failure.Note;
+  for (std::size_t at; (at = note.find("@ROOT@")) != std::string::npos;) note.replace(at, 6, Root);
+  const std::string output = screen.Output();
+  const std::size_t end = output.rfind("\x1b[?1049l");
+  ASSERT_NE(end, std::string::npos) << "the screen was given back";
+  EXPECT_NE(output.find("tervas-adjustor: " + note + "; name the game directory on the command line: "
+                        "tervas-adjustor GAME-DIR\r\n", end), std::string::npos)
+      << output.substr(end);
 }
 
 GameFileMaker::GameFileLayout Sized(std::uint32_t size) {
@@ -188,24 +166,18 @@ GameFileMaker::GameFileLayout Markers(const char* first, const char* second) {
   return layout;
 }
 
+const char* const Unknown =
+    "@ROOT@/game/Main.exe is not the release of the game this program knows (its size or markers differ)";
+
 INSTANTIATE_TEST_SUITE_P(
     Screens, FailureScreen,
-    testing::Values(Failure{"NoFileAnywhere", false, {}, NoFile, "\r"},
-                    Failure{"OneByteShort", true, Sized(825783), WrongFile, "\r"},
-                    Failure{"OneByteLong", true, Sized(825785), WrongFile, "\x1b"},
-                    Failure{"LowerCaseMarkers", true, Markers("koei", "koei"), WrongFile, " "},
-                    Failure{"SecondMarkerMissing", true, Markers("KOEI", ""), WrongFile, "\r"}),
+    testing::Values(Failure{"NoFileAnywhere", false, {}, NoFile, "\r",
+                            "no Main.exe found; looked in @ROOT@/game/, @ROOT@/, the working directory"},
+                    Failure{"OneByteShort", true, Sized(825783), WrongFile, "\r", Unknown},
+                    Failure{"OneByteLong", true, Sized(825785), WrongFile, "\x1b", Unknown},
+                    Failure{"LowerCaseMarkers", true, Markers("koei", "koei"), WrongFile, " ", Unknown},
+                    Failure{"SecondMarkerMissing", true, Markers("KOEI", ""), WrongFile, "\r", Unknown}),
     [](const testing::TestParamInfo<Failure>& info) { return std::string(info.param.Name); });
-
-TEST_F(AdjustorSession, ADirectoryNamedMainExeCountsAsNoFile) {
-  fs::create_directory(GameFile);
-  fs::create_directory(Root + "/Main.exe");
-  auto& screen = Start();
-  ASSERT_TRUE(screen.WaitForScreenText(U8(u8"请按回车键退出...")));
-  EXPECT_EQ(screen.RowText(8) + screen.RowText(9), U8(NoFile));
-  screen.Send("\r");
-  EXPECT_TRUE(screen.WaitExit().has_value());
-}
 
 // Main.exe passes the check and cannot be opened a moment later, when its
 // values are to be read: the preloaded library lets only the check's open
@@ -232,6 +204,10 @@ TEST_F(AdjustorSession, AGameFileThatCannotBeReadAfterTheCheckShowsTheReadFailur
   ASSERT_TRUE(status.has_value());
   ASSERT_TRUE(WIFEXITED(*status));
   EXPECT_EQ(WEXITSTATUS(*status), 2);  // a failure screen is no orderly end
+  EXPECT_NE(screen.Output().find("tervas-adjustor: cannot read the game's values from " + GameFile +
+                                 "; make it readable and writable, or name the game directory"),
+            std::string::npos)
+      << screen.Output();
 }
 
 TEST_F(AdjustorSession, AnIniThatCannotBeReadEndsTheRunWithOneAndAReport) {
@@ -262,7 +238,7 @@ TEST_F(AdjustorSession, OutputToAClosedPipeEndsTheRunWithOne) {
     ::dup2(in, 0);
     ::dup2(out[1], 1);
     ::dup2(err, 2);
-    ::setenv("XDG_RUNTIME_DIR", RuntimeDirectory.c_str(), 1);
+    ::setenv("HOME", HomeDirectory.c_str(), 1);
     ::execl(Program.c_str(), Program.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }

@@ -39,17 +39,27 @@ TEST_F(GameLocatorWin32, BesideTheProgramThenInItsParent) {
   EXPECT_EQ(Adjustor::FindGameFile(program_), beside_);
 }
 
+// The .ini's line names a directory that holds the game; one that holds none
+// is passed over.
 TEST_F(GameLocatorWin32, TheIniNamesTheGameDirectory) {
+  const std::string game = dir_ / "far\\game";
+  ASSERT_TRUE(CreateDirectoryA((dir_ / "far").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA(game.c_str(), nullptr));
+  Write(game + "\\Main.exe", "x");
   const std::pair<std::string, std::string> cases[] = {
-      {"  D:\\Play\\Game  \r\nsecond", "D:\\Play\\Game\\Main.exe"},
-      {"D:\\Play\\Game\\", "D:\\Play\\Game\\Main.exe"},
-      {"..\\game\n", "..\\game\\Main.exe"},
-      {"   \r\n", "Main.exe"},
+      {"  " + game + "  \r\nsecond", game + "\\Main.exe"},
+      {game + "\\", game + "\\Main.exe"},
+      {"\"" + game + "\"\r\n", game + "\\Main.exe"},
+      {"..\\..\\far\\game\n", "..\\..\\far\\game\\Main.exe"},
+      {"D:\\Nowhere\\Game\r\n", parent_},  // nothing there: passed over
   };
+  const std::string saved = std::filesystem::current_path().string();
+  std::filesystem::current_path(dir_ / "game\\bin");
   for (const auto& [content, expected] : cases) {
     Write(ini_, content);
     EXPECT_EQ(Adjustor::FindGameFile(program_), expected) << content;
   }
+  std::filesystem::current_path(saved);
 }
 
 // Directory names in Chinese, each ending in 淺, whose GBK trail byte is a
@@ -68,10 +78,43 @@ TEST_F(GameLocatorWin32, ChineseDirectoriesEndingInABackslashTrailByte) {
   std::ofstream(xUnit::NativePath(parent), std::ios::binary) << "x";
   EXPECT_TRUE(xUnit::FileExists(parent));
   EXPECT_EQ(Adjustor::FindGameFile(program), parent);
+}
 
-  std::filesystem::remove(xUnit::NativePath(parent));
-  std::ofstream(xUnit::NativePath(bin + "\\tervas-adjustor.ini"), std::ios::binary) << "D:\\游戏\r\n";
-  EXPECT_EQ(Adjustor::FindGameFile(program), "D:\\游戏\\Main.exe");
+// The .ini as an editor saves it: GBK ("ANSI"), UTF-8 with or without a mark,
+// UTF-16 either way round; a line naming a directory that ends in 淺, with no
+// backslash after it, names that directory.
+TEST_F(GameLocatorWin32, AChineseIniLineInEveryEncodingNamesItsDirectory) {
+  const std::string far = dir_ / "远方";
+  const std::string game = far + "\\游戏淺";
+  ASSERT_TRUE(CreateDirectoryW(xUnit::WideFromGbk(far).value().c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(xUnit::WideFromGbk(game).value().c_str(), nullptr));
+  std::ofstream(xUnit::NativePath(game + "\\Main.exe"), std::ios::binary) << "x";
+  const std::wstring wide = xUnit::WideFromGbk(game).value();
+  const auto utf16 = [&](bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const wchar_t unit : wide + L"\r\n") {
+      const char high = static_cast<char>((unit >> 8) & 0xFF), low = static_cast<char>(unit & 0xFF);
+      bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+  };
+  std::string utf8(static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                                                 nullptr, 0, nullptr, nullptr)),
+                   '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(),
+                      static_cast<int>(utf8.size()), nullptr, nullptr);
+  const std::pair<const char*, std::string> cases[] = {
+      {"GBK", game + "\r\n"},
+      {"GBK in quotes", "\"" + game + "\"\r\n"},
+      {"UTF-8", utf8 + "\r\n"},
+      {"UTF-8 with a mark", "\xEF\xBB\xBF" + utf8 + "\r\n"},
+      {"UTF-16 LE", utf16(false)},
+      {"UTF-16 BE", utf16(true)},
+  };
+  for (const auto& [name, content] : cases) {
+    Write(ini_, content);
+    EXPECT_EQ(Adjustor::FindGameFile(program_), game + "\\Main.exe") << name;
+  }
 }
 
 TEST(GameLocatorPathsWin32, ADriveRootIsItsOwnParent) {

@@ -43,9 +43,14 @@ TEST(PathDelimiterWin32, AddsOrRemovesOneTrailingBackslash) {
       {"a\\\\", false, "a\\"},
       {"\\", false, ""},
       {"a/", false, "a/"},  // only the backslash counts
-      // The last byte decides: a two-byte character whose trail byte is 92
-      // counts as a trailing backslash.
-      {"game\x81\\", false, "game\x81"},
+      // A two-byte character whose trail byte is 92 is no separator: 淺 is
+      // GBK 9C 5C.
+      {"game\x81\\", false, "game\x81\\"},
+      {"game\x81\\", true, "game\x81\\\\"},
+      {"C:\\t\\游戏淺", true, "C:\\t\\游戏淺\\"},
+      {"C:\\t\\游戏淺", false, "C:\\t\\游戏淺"},
+      {"C:\\t\\游戏淺\\", false, "C:\\t\\游戏淺"},
+      {"C:\\t\\游戏淺\\", true, "C:\\t\\游戏淺\\"},
   };
   for (const DelimiterCase& c : cases) {
     std::string path = c.Path;

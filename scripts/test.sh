@@ -19,6 +19,8 @@ run_suite() {
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
 }
 
+# The soak takes a fixed seed, as the fuzz step does; ADJUSTOR_SOAK_SEED=random draws one (printed on failure).
+export ADJUSTOR_SOAK_SEED=${ADJUSTOR_SOAK_SEED:-1}
 echo "== plain build"
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 

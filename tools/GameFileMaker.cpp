@@ -13,6 +13,13 @@ const std::array<PatchPointDefault, 23> ReleasePatchPoints = {{
     {610935, 22}, {610936, 0},   {606773, 2},   {606774, 0},   {606775, 116},
 }};
 
+const std::array<std::array<std::uint8_t, 3>, 2> CorrectionToggleStates = {{{155, 124, 21}, {150, 136, 19}}};
+
+const std::array<PatchPointDefault, 10> CorrectionBytes = {{
+    {83251, 117},  {626090, 117}, {373774, 160}, {373775, 130}, {373776, 146},
+    {373777, 175}, {373784, 153}, {373785, 101}, {373786, 151}, {373787, 216},
+}};
+
 namespace {
 
 // A xorshift sequence: varied bytes, identical on every run and platform.

@@ -40,6 +40,11 @@ struct PatchPointDefault {
 // The release's 23 patch points; index 0 is position 1.
 extern const std::array<PatchPointDefault, 23> ReleasePatchPoints;
 
+// The one-time correction: the two states its three toggle bytes at
+// ToggleOffset take, and the ten bytes it writes elsewhere.
+extern const std::array<std::array<std::uint8_t, 3>, 2> CorrectionToggleStates;
+extern const std::array<PatchPointDefault, 10> CorrectionBytes;
+
 struct GameFileLayout {
   std::uint32_t Size = ReleaseSize;
   // Written at their offsets as given (any length, may be empty to leave the

@@ -12,7 +12,8 @@
 //   offsets and the correction's bytes, with values the menus can produce;
 // - no sanitizer report is written (in a sanitizer build).
 //
-// ADJUSTOR_SOAK_SEED sets the seed (printed with every failure), and
+// ADJUSTOR_SOAK_SEED sets the seed (printed with every failure; "random" or
+// unset draws one; scripts/test.sh gives a fixed one), and
 // ADJUSTOR_SOAK_SECONDS the length (default 60 s in a sanitizer build, 20 s
 // otherwise).
 #include <signal.h>
@@ -28,10 +29,11 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "AdjustorSession.h"
-#include "xData.h"
+#include "GameFileMaker.h"
 
 namespace AdjustorTest {
 namespace {
@@ -47,8 +49,10 @@ constexpr int DefaultSeconds = 20;
 // Generous: the machine may be busy and the build instrumented.
 constexpr auto AnswerTimeout = 30s;
 
+// A number repeats a run; unset, empty or "random" draws a new seed.
 std::uint64_t SeedFromEnvironment() {
-  if (const char* given = std::getenv("ADJUSTOR_SOAK_SEED"); given != nullptr && *given != 0) {
+  if (const char* given = std::getenv("ADJUSTOR_SOAK_SEED");
+      given != nullptr && *given != 0 && std::string_view(given) != "random") {
     return std::strtoull(given, nullptr, 0);
   }
   return std::random_device{}();
@@ -82,7 +86,11 @@ class Stream {
 
   // A key as a terminal sends it. Never Ctrl+C, Ctrl+\ or Ctrl+Z (signals, not
   // keys); Ctrl+S and Ctrl+Q are keys, as flow control is off while the
-  // program reads. Alt+key is Esc and the key.
+  // program reads. Alt+key is Esc and the key. Never Ctrl+L either: it is the
+  // probe's repaint request, and one sent inside an action would be answered
+  // by a repaint of its own that the probe would take for its answer, leaving
+  // the probe's real answer to turn up after the next action (at a size that
+  // may have changed meanwhile).
   std::string Key() {
     static const std::array<std::string, 46> keys = {
         "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "s", "S", "d", "D", "h", "H", "y", "Y", "n", "N", "\x1b",
@@ -95,8 +103,8 @@ class Stream {
       case 1: return "中";  // this file keeps UTF-8 literals
       case 2: return "\xd6\xd0";  // GBK bytes on a UTF-8 terminal
       case 3: {
-        // Any byte but the signal keys.
-        static const std::set<int> excluded = {0x03, 0x1a, 0x1c};
+        // Any byte but the signal keys and Ctrl+L.
+        static const std::set<int> excluded = {0x03, 0x0c, 0x1a, 0x1c};
         int b;
         do b = Pick(256); while (excluded.count(b) != 0);
         return std::string(1, static_cast<char>(b));
@@ -160,10 +168,16 @@ class Stream {
   std::mt19937_64 random_;
 };
 
+// Where the release keeps what the program may write, from the game-file
+// maker's own copy of the layout: the program's tables are what is tested.
+std::uint32_t OffsetOf(int position) {
+  return GameFileMaker::ReleasePatchPoints.at(static_cast<std::size_t>(position - 1)).Offset;
+}
+
 // The bytes each patch position may hold: what the menus write, or, for the
 // groups written together, the allowed combinations.
 void ExpectValuesTheMenusCanProduce(const std::vector<std::uint8_t>& bytes) {
-  auto value = [&](int position) { return static_cast<int>(bytes.at(xData::At(xData::DefaultTable, position).Offset)); };
+  auto value = [&](int position) { return static_cast<int>(bytes.at(OffsetOf(position))); };
   auto oneOf = [&](int position, std::set<int> allowed) {
     EXPECT_TRUE(allowed.count(value(position)) != 0) << "position " << position << " holds " << value(position);
   };
@@ -200,22 +214,21 @@ void ExpectValuesTheMenusCanProduce(const std::vector<std::uint8_t>& bytes) {
 void ExpectOnlyAllowedChanges(const std::vector<std::uint8_t>& original, const std::vector<std::uint8_t>& now) {
   ASSERT_EQ(now.size(), original.size());
   std::set<std::uint32_t> writable;
-  for (int position = 1; position <= 23; ++position) writable.insert(xData::At(xData::DefaultTable, position).Offset);
-  for (std::uint32_t i = 0; i < 3; ++i) writable.insert(xData::CorrectionToggleOffset + i);
-  for (const auto& row : xData::CorrectionBytes) writable.insert(row.Offset);
+  for (const auto& point : GameFileMaker::ReleasePatchPoints) writable.insert(point.Offset);
+  constexpr std::uint32_t toggleAt = GameFileMaker::ToggleOffset;
+  for (std::uint32_t i = 0; i < 3; ++i) writable.insert(toggleAt + i);
+  for (const auto& row : GameFileMaker::CorrectionBytes) writable.insert(row.Offset);
   for (std::size_t i = 0; i < now.size(); ++i) {
     if (now[i] != original[i]) {
       EXPECT_TRUE(writable.count(static_cast<std::uint32_t>(i)) != 0) << "byte at offset " << i << " changed";
     }
   }
   ExpectValuesTheMenusCanProduce(now);
-  const std::array<std::uint8_t, 3> toggle = {now[xData::CorrectionToggleOffset], now[xData::CorrectionToggleOffset + 1],
-                                              now[xData::CorrectionToggleOffset + 2]};
-  const std::array<std::uint8_t, 3> before = {original[xData::CorrectionToggleOffset],
-                                              original[xData::CorrectionToggleOffset + 1],
-                                              original[xData::CorrectionToggleOffset + 2]};
-  EXPECT_TRUE(toggle == before || toggle == xData::CorrectionStateA || toggle == xData::CorrectionStateB);
-  for (const auto& row : xData::CorrectionBytes) {
+  const std::array<std::uint8_t, 3> toggle = {now[toggleAt], now[toggleAt + 1], now[toggleAt + 2]};
+  const std::array<std::uint8_t, 3> before = {original[toggleAt], original[toggleAt + 1], original[toggleAt + 2]};
+  const auto& states = GameFileMaker::CorrectionToggleStates;
+  EXPECT_TRUE(toggle == before || toggle == states[0] || toggle == states[1]);
+  for (const auto& row : GameFileMaker::CorrectionBytes) {
     EXPECT_TRUE(now[row.Offset] == original[row.Offset] || now[row.Offset] == row.Value) << "offset " << row.Offset;
   }
 }
@@ -274,7 +287,6 @@ TEST_F(Soak, RandomKeysSequencesLinesPastesAndResizes) {
   std::cout << "soak: ADJUSTOR_SOAK_SEED=" << seed << ", " << seconds << " s" << std::endl;
   const std::string reports = Root + "/sanitizer-report";
   SendSanitizerReportsTo(reports);
-  xData::InitDefaults();
 
   MakeGameFile();
   std::vector<std::uint8_t> original;
@@ -317,8 +329,16 @@ TEST_F(Soak, RandomKeysSequencesLinesPastesAndResizes) {
     // one large enough never does.
     const bool tooSmall = size.first < 25 || size.second < 80;
     if (goesOn && !HasFailure()) {
-      EXPECT_EQ(ShowsSizeNotice(from), tooSmall) << "action " << actions << " at " << size.first << " x " << size.second;
-      noticeAnswers += tooSmall ? 1 : 0;
+      const std::string where = "action " + std::to_string(actions) + " at " + std::to_string(size.first) + " x " +
+                                std::to_string(size.second);
+      if (tooSmall) {
+        // The repaint has begun; its text may still be on its way.
+        EXPECT_TRUE(Screen().WaitUntil([&] { return ShowsSizeNotice(from); }, "the size notice answering " + where,
+                                       AnswerTimeout));
+        ++noticeAnswers;
+      } else {
+        EXPECT_FALSE(ShowsSizeNotice(from)) << where;
+      }
     }
     if (!goesOn && !HasFailure()) {
       // The stream confirmed the exit: the run must end in order, the file

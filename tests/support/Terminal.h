@@ -27,6 +27,12 @@ namespace TestTerminal {
 
 using namespace std::chrono_literals;
 
+// How long a wait gives the program by default. Only a wait that fails ever
+// takes this long, so it is generous: on a loaded machine (two cores shared
+// by parallel tests, a build and sanitizer runs) a start-up or a full repaint
+// can take seconds.
+inline constexpr std::chrono::milliseconds WaitTimeout = 30s;
+
 struct Options {
   std::vector<std::string> Argv;  // Argv[0] is the executable's path
   std::string WorkingDirectory;   // empty: the test's own
@@ -71,13 +77,13 @@ class Session {
 
   // Waits until row holds text (UTF-8) anywhere.
   [[nodiscard]] ::testing::AssertionResult WaitForText(int row, std::string_view text,
-                                                       std::chrono::milliseconds timeout = 10s);
+                                                       std::chrono::milliseconds timeout = WaitTimeout);
   // Waits until the whole screen holds text somewhere.
   [[nodiscard]] ::testing::AssertionResult WaitForScreenText(std::string_view text,
-                                                             std::chrono::milliseconds timeout = 10s);
+                                                             std::chrono::milliseconds timeout = WaitTimeout);
   // Waits until the cursor stands at (column, row).
   [[nodiscard]] ::testing::AssertionResult WaitForCursor(int column, int row,
-                                                         std::chrono::milliseconds timeout = 10s);
+                                                         std::chrono::milliseconds timeout = WaitTimeout);
   // Processes output until the program has written nothing for quiet (use
   // only to assert that something did NOT happen).
   void Settle(std::chrono::milliseconds quiet = 300ms);
@@ -85,7 +91,7 @@ class Session {
   // the condition in the failure message, and shown(), if given, adds what
   // the program showed instead.
   [[nodiscard]] ::testing::AssertionResult WaitUntil(const std::function<bool()>& condition, std::string_view what,
-                                                     std::chrono::milliseconds timeout = 10s,
+                                                     std::chrono::milliseconds timeout = WaitTimeout,
                                                      const std::function<std::string()>& shown = {});
 
   // The row as UTF-8 text; a wide character is one character but two cells.
@@ -114,7 +120,7 @@ class Session {
 
   // Waits for the program to end and returns its exit status as waitpid
   // gives it (use WIFEXITED/WEXITSTATUS); nullopt on time-out (test fails).
-  std::optional<int> WaitExit(std::chrono::milliseconds timeout = 10s);
+  std::optional<int> WaitExit(std::chrono::milliseconds timeout = WaitTimeout);
   // The terminal's termios (echo, canonical mode...), while the program runs
   // and after it ended; not after HangUp (the terminal is gone then).
   termios TermiosNow() const;

@@ -17,6 +17,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 # shellcheck source=scripts/deps.sh
 source scripts/deps.sh
+# The same locale whatever the caller's environment has.
+export LC_ALL=C.UTF-8
 adjustor_install_missing "${ADJUSTOR_BUILD_PACKAGES[@]}" "${ADJUSTOR_FUZZ_PACKAGES[@]}"
 
 seconds=${1:-600}

@@ -10,8 +10,9 @@
 # 32-bit build is still built with every warning an error, and the script
 # says that its tests were not run. Where the kernel runs 32-bit programs (a
 # 93-byte 32-bit program that only exits is tried), the script adds the i386
-# architecture to dpkg and installs wine32 when they are missing. Exits non-zero on any failure. Installs
-# missing Debian packages with apt-get first.
+# architecture to dpkg and installs wine32 when they are missing. Exits
+# non-zero on any failure. Installs missing Debian packages with apt-get
+# first (scripts/deps.sh).
 #
 #   scripts/test-windows.sh [BUILD_DIR]     (default: build-windows)
 #
@@ -21,36 +22,16 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 # shellcheck source=scripts/deps.sh
 source scripts/deps.sh
-windows_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 wine64 wine)
 build=$(mkdir -p "${1:-build-windows}" && cd "${1:-build-windows}" && pwd)
+# Wine names files through the locale: non-ASCII paths need a UTF-8 one,
+# whatever the caller's environment has (C.UTF-8 is always there).
+export LC_ALL=C.UTF-8
 
-# True when the kernel runs a 32-bit x86 program: a hand-made ELF whose code
-# is exit(0) through int 0x80. Tried in the build directory, which must allow
+# The probe for 32-bit programs runs in the build directory, which must allow
 # running programs anyway (/tmp may not).
-runs_32bit_programs() {
-  local probe="$build/.probe-32bit" result=0
-  local elf='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00\x01\x00\x00\x00'
-  elf+='\x54\x80\x04\x08\x34\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x34\x00\x20\x00\x01\x00'
-  elf+='\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x80\x04\x08\x00\x80\x04\x08'
-  elf+='\x5d\x00\x00\x00\x5d\x00\x00\x00\x05\x00\x00\x00\x00\x10\x00\x00'
-  elf+='\xb8\x01\x00\x00\x00\x31\xdb\xcd\x80'
-  # shellcheck disable=SC2059  # the bytes are the format, written as escapes
-  printf "$elf" >"$probe"
-  chmod +x "$probe"
-  "$probe" 2>/dev/null || result=1
-  rm -f "$probe"
-  return "$result"
-}
-
-if runs_32bit_programs; then
-  if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    echo "Adding Debian's i386 architecture for wine32"
-    if [ "$(id -u)" -eq 0 ]; then dpkg --add-architecture i386; else sudo dpkg --add-architecture i386; fi
-  fi
-  windows_packages+=(wine32:i386)
-fi
-adjustor_install_missing "${ADJUSTOR_BUILD_PACKAGES[@]}" "${ADJUSTOR_TEST_PACKAGES[@]}" "${windows_packages[@]}"
+adjustor_windows_packages "$build"
+adjustor_install_missing "${ADJUSTOR_BUILD_PACKAGES[@]}" "${ADJUSTOR_TEST_PACKAGES[@]}" \
+  "${ADJUSTOR_WINDOWS_PACKAGES[@]}"
 
 jobs=$(nproc 2>/dev/null || echo 2)
 prefix="$build/wineprefix"

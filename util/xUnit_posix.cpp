@@ -68,9 +68,13 @@ bool LocalToUtc(const DateTimeFields& fields, time_t& utc) {
 // second utc. A birth time cannot be set here, so kind 1 always fails.
 bool SetTimeAt(const std::string& path, FileTimeKind kind, time_t utc) {
   if (kind != LastWrite && kind != LastAccess) return false;
-  // O_NONBLOCK and O_NOCTTY keep a FIFO or a terminal at the path from
-  // blocking or adopting the process; such entries are refused below anyway.
-  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  // Opened for reading only: setting a time asks to own the file, not to be
+  // allowed to write it, so the owner of a file at mode 0464 may set its
+  // times. A file with no write bit at all counts as read-only and is refused
+  // below, for its owner and for root alike. O_NONBLOCK and O_NOCTTY keep a
+  // FIFO or a terminal at the path from blocking or adopting the process;
+  // such entries are refused below anyway.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;
   bool result = false;
   struct stat st {};

@@ -19,9 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "TempDir.h"
 #include "Terminal.h"
 
 using namespace TestTerminal;
+using TestSupport::TempDir;
 
 namespace {
 
@@ -32,10 +34,6 @@ Options Probe(std::vector<std::string> steps) {
   return o;
 }
 
-std::string TempPath(const std::string& name) {
-  static int counter = 0;
-  return testing::TempDir() + "console_" + std::to_string(getpid()) + "_" + std::to_string(++counter) + "_" + name;
-}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -291,7 +289,8 @@ TEST(ConsoleTerminal, AHangUpEndsTheRunWithoutSpinning) {
 // With SIGHUP ignored, the next frame finds the terminal gone: the write
 // fails, std::cout (with its exceptions on) throws, and the run ends with 1.
 TEST(ConsoleTerminal, AFailedWriteToTheTerminalEndsTheRun) {
-  const std::string log = TempPath("log");
+  const TempDir dir;
+  const std::string log = dir / "log";
   Session s(Probe({"log " + log, "ignore-hangup", Title, "stream before", "await-hangup", "stream after", "key"}));
   ASSERT_TRUE(s.WaitUntil([&] { return s.Output().find("\x1b[?1049h") != std::string::npos; }, "the session"));
   s.HangUp();
@@ -358,7 +357,8 @@ TEST(ConsoleTerminal, ASanitizerCrashReportFollowsTheTerminalGivenBack) {
 // in order, with a few megabytes. (The emulator of the other tests cannot be
 // that large, so this one reads the raw output of a pseudo-terminal.)
 TEST(ConsoleTerminal, AnAbsurdTerminalSizeIsServedWithinBounds) {
-  const std::string log = TempPath("log");
+  const TempDir dir;
+  const std::string log = dir / "log";
   const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   ASSERT_GE(master, 0);
   ASSERT_EQ(grantpt(master), 0);
@@ -446,7 +446,8 @@ INSTANTIATE_TEST_SUITE_P(Console, EndedStandardInput,
                          [](const testing::TestParamInfo<EndedInput>& info) { return info.param.name; });
 
 TEST(ConsoleTerminal, ScriptedInputIsDecodedTheSameWay) {
-  const std::string input = TempPath("keys");
+  const TempDir dir;
+  const std::string input = dir / "keys";
   std::ofstream(input, std::ios::binary) << "x\x1bOw\x1b[A" "42\r\n" "\x1bOq";
   Options o = Probe({"key 38", "print", "readline", "print", "key 49 map", "print", "key"});
   o.StandardInput = input;
@@ -459,7 +460,8 @@ TEST(ConsoleTerminal, ScriptedInputIsDecodedTheSameWay) {
 }
 
 TEST(ConsoleTerminal, RedirectedOutputGetsPlainBytes) {
-  const std::string output = TempPath("stdout");
+  const TempDir dir;
+  const std::string output = dir / "stdout";
   Options o = Probe({Title, "print", "stream 中", "color 6 hidden", "colorln 6 x", "goto 1 1", "where", "print",
                      "waitkey", "streamln end", "key"});
   o.StandardOutput = output;
@@ -482,7 +484,8 @@ TEST(ConsoleTerminal, AProgramThatShowsNothingWritesNothing) {
 }
 
 TEST(ConsoleTerminal, OneWritePerFrameAndNothingForAnUnchangedRedraw) {
-  const std::string stats = TempPath("stats");
+  const TempDir dir;
+  const std::string stats = dir / "stats";
   Session s(Probe({Title, "banner", "menu", "key", "menu", "key", "goto 0 22", "color 6 changed", "key",
                    "stats " + stats}));
   ASSERT_TRUE(s.WaitForCursor(33, 20));

@@ -1,7 +1,9 @@
 // Reading and setting file timestamps through date-time values, checked
 // against the file system's own view (stat) in fixed time zones.
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -212,6 +214,33 @@ TEST_F(FileTimeTest, ReadOnlyFileIsRefusedEvenForRoot) {
   // Any one write bit makes it writable again.
   ASSERT_EQ(::chmod(file_.c_str(), 0464), 0);
   EXPECT_TRUE(xUnit::SetFileDateTime(file_, xUnit::LastWrite, value));
+}
+
+// Setting a time takes owning the file, not being allowed to write it: the
+// owner of a file that only its group may write (0464) sets its times. Run as
+// the file's owner, and that is a user other than root when the tests run as
+// root (root could set them either way).
+TEST_F(FileTimeTest, OwnerSetsTimesWithoutWritePermission) {
+  ASSERT_EQ(::chmod(file_.c_str(), 0464), 0);
+  const double value = Value(Fields(2001, 2, 3, 4, 5, 6, 0));
+  if (::geteuid() != 0) {
+    EXPECT_TRUE(xUnit::SetFileDateTime(file_, xUnit::LastWrite, value));
+  } else {
+    constexpr uid_t nobody = 65534;
+    ASSERT_EQ(::chown(file_.c_str(), nobody, nobody), 0);
+    ASSERT_EQ(::chmod(dir_.Path().c_str(), 0755), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const bool set = ::setgroups(0, nullptr) == 0 && ::setgid(nobody) == 0 && ::setuid(nobody) == 0 &&
+                       xUnit::SetFileDateTime(file_, xUnit::LastWrite, value);
+      ::_exit(set ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+  EXPECT_TRUE(Stat(file_).st_mtim == Utc(2001, 2, 3, 4, 5, 6, 0));
 }
 
 TEST_F(FileTimeTest, EntriesOtherThanFiles) {

@@ -269,10 +269,10 @@ TEST(Backup, HoldsTheFileBeforeTheFirstChangeWithItsTimesAndIsNeverOverwritten) 
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
     ASSERT_TRUE(SetTimes(path, Accessed, Written));
     const std::vector<std::uint8_t> original = Contents(path);
-    ASSERT_TRUE(xData::CheckGameFile(path));
-    // The times as they are just before the change: reading the file (here
-    // and in the check) may have moved its access time since.
+    // The times as the check captures them, before its own reads: reading
+    // the file (here) may have moved its access time since they were set.
     const struct stat current = StatOf(path);
+    ASSERT_TRUE(xData::CheckGameFile(path));
     ASSERT_TRUE(SameInstant(current.st_mtim, Written));
 
     ASSERT_TRUE(first.Run(path));

@@ -145,7 +145,8 @@ bool SaveOne(const std::string& path) {
 }
 
 // A file that is no longer the known release gets nothing written and no
-// backup; once the game file is back, the save and the correction succeed.
+// backup; once the game file is back in place as it was (the same file), the
+// save and the correction succeed. Nothing at the path is a plain failure.
 TEST_F(GameFileWin32, AFileChangedSinceTheCheckIsNotWritten) {
   struct Replacement {
     const char* Name;
@@ -163,19 +164,84 @@ TEST_F(GameFileWin32, AFileChangedSinceTheCheckIsNotWritten) {
     ASSERT_TRUE(GameFileMaker::WriteGameFile(game_, replacement.Layout));
     const std::vector<unsigned char> before = ReadWholeFile(game_);
     EXPECT_FALSE(SaveOne(game_));
+    EXPECT_EQ(xData::LastWriteOutcome(), xData::WriteOutcome::ChangedElsewhere);
     EXPECT_FALSE(xData::ApplyCorrection(game_));
+    EXPECT_EQ(xData::LastWriteOutcome(), xData::WriteOutcome::ChangedElsewhere);
     EXPECT_EQ(ReadWholeFile(game_), before);
     EXPECT_EQ(GetFileAttributesA((game_ + ".bak").c_str()), INVALID_FILE_ATTRIBUTES);
   }
-  ASSERT_TRUE(DeleteFileA(game_.c_str()));
+  ASSERT_TRUE(GameFileMaker::WriteGameFile(game_));  // in place
+  EXPECT_TRUE(SaveOne(game_));
+  EXPECT_TRUE(xData::ApplyCorrection(game_));
+
+  const std::string elsewhere = dir_ / "elsewhere";
+  ASSERT_TRUE(MoveFileA(game_.c_str(), elsewhere.c_str()));
   EXPECT_FALSE(SaveOne(game_));
+  EXPECT_EQ(xData::LastWriteOutcome(), xData::WriteOutcome::Failed);
   ASSERT_TRUE(CreateDirectoryA(game_.c_str(), nullptr));
   EXPECT_FALSE(xData::ApplyCorrection(game_));
   ASSERT_TRUE(RemoveDirectoryA(game_.c_str()));
-
-  ASSERT_TRUE(GameFileMaker::WriteGameFile(game_));
+  ASSERT_TRUE(MoveFileA(elsewhere.c_str(), game_.c_str()));
   EXPECT_TRUE(SaveOne(game_));
-  EXPECT_TRUE(xData::ApplyCorrection(game_));
+}
+
+// Another game file moved over the one checked, one that passes every other
+// test, is not the same file (volume and file index): nothing is written into
+// it. A new check, as a new run makes, accepts it.
+TEST_F(GameFileWin32, AnotherGameFileMovedIntoPlaceIsNotWritten) {
+  ASSERT_TRUE(xData::CheckGameFile(game_));
+  const std::string other = dir_ / "Other.exe";
+  ASSERT_TRUE(GameFileMaker::WriteGameFile(other));
+  ASSERT_TRUE(MoveFileExA(other.c_str(), game_.c_str(), MOVEFILE_REPLACE_EXISTING));
+  const std::vector<unsigned char> before = ReadWholeFile(game_);
+  EXPECT_FALSE(SaveOne(game_));
+  EXPECT_EQ(xData::LastWriteOutcome(), xData::WriteOutcome::ChangedElsewhere);
+  EXPECT_FALSE(xData::ApplyCorrection(game_));
+  EXPECT_EQ(xData::LastWriteOutcome(), xData::WriteOutcome::ChangedElsewhere);
+  EXPECT_EQ(ReadWholeFile(game_), before);
+  EXPECT_EQ(GetFileAttributesA((game_ + ".bak").c_str()), INVALID_FILE_ATTRIBUTES);
+
+  ASSERT_TRUE(xData::CheckGameFile(game_));
+  EXPECT_TRUE(SaveOne(game_));
+}
+
+// A patch byte or a toggle byte changed in place since this run knew it is
+// not overwritten.
+TEST_F(GameFileWin32, BytesChangedInPlaceAreNotOverwritten) {
+  ASSERT_TRUE(xData::CheckGameFile(game_));
+  xData::InitDefaults();
+  ASSERT_TRUE(xData::LoadTable(game_, xData::CurrentTable));
+  ASSERT_TRUE(GameFileMaker::WriteGameFile(game_, {.Positions = {{9, 0x42}}}));
+  const std::vector<unsigned char> changed = ReadWholeFile(game_);
+  EXPECT_FALSE(xData::SaveTable(game_, xData::DefaultTable));
+  EXPECT_EQ(xData::LastWriteOutcome(), xData::WriteOutcome::ChangedElsewhere);
+  EXPECT_EQ(ReadWholeFile(game_), changed);
+
+  ASSERT_TRUE(GameFileMaker::WriteGameFile(
+      game_, {.Positions = {{9, 0x42}}, .Bytes = {{xData::CorrectionToggleOffset + 2, 0x13}}}));
+  const std::vector<unsigned char> toggled = ReadWholeFile(game_);
+  EXPECT_FALSE(xData::ApplyCorrection(game_));
+  EXPECT_EQ(xData::LastWriteOutcome(), xData::WriteOutcome::ChangedElsewhere);
+  EXPECT_EQ(ReadWholeFile(game_), toggled);
+}
+
+// While another handle holds a lock on the file, a change waits about a
+// second and fails, writing nothing; once the lock is gone it succeeds.
+TEST_F(GameFileWin32, ALockHeldByAnotherHandleKeepsAChangeOut) {
+  ASSERT_TRUE(xData::CheckGameFile(game_));
+  const HANDLE other = CreateFileA(game_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  OVERLAPPED whole{};
+  ASSERT_TRUE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole));
+  EXPECT_FALSE(SaveOne(game_));
+  EXPECT_EQ(xData::LastWriteOutcome(), xData::WriteOutcome::ChangedElsewhere);
+  OVERLAPPED again{};
+  UnlockFileEx(other, 0, MAXDWORD, MAXDWORD, &again);
+  CloseHandle(other);
+  const std::vector<unsigned char> before = ReadWholeFile(game_);
+  EXPECT_TRUE(SaveOne(game_));
+  EXPECT_NE(ReadWholeFile(game_), before);
 }
 
 // The first change copies the file, bytes and times, to Main.exe.bak; later
@@ -183,8 +249,9 @@ TEST_F(GameFileWin32, AFileChangedSinceTheCheckIsNotWritten) {
 TEST_F(GameFileWin32, TheFirstChangeLeavesABackupThatIsNeverOverwritten) {
   const Times original = GiveKnownTimes();
   const std::vector<unsigned char> before = ReadWholeFile(game_);
+  // The times the check captures: reading may have moved the access time.
+  const Times current = ReadTimes(game_);
   ASSERT_TRUE(xData::CheckGameFile(game_));
-  const Times current = ReadTimes(game_);  // reading may have moved the access time
 
   ASSERT_TRUE(SaveOne(game_));
   const std::string backup = game_ + ".bak";

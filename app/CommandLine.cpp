@@ -17,15 +17,16 @@ CommandLine Misuse(std::string problem) {
 
 }  // namespace
 
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool slashHelp) {
   CommandLine line;
   bool optionsEnded = false;
   for (const std::string& argument : arguments) {
-    const bool isOption = !optionsEnded && argument.size() > 1 && argument[0] == '-';
+    const bool isOption =
+        !optionsEnded && ((argument.size() > 1 && argument[0] == '-') || (slashHelp && argument == "/?"));
     if (isOption) {
       if (argument == "--") {
         optionsEnded = true;
-      } else if (argument == "-h" || argument == "--help") {
+      } else if (argument == "-h" || argument == "--help" || argument == "/?") {
         // Help wins over everything else on the line, as the user asked for it.
         CommandLine help;
         help.What = Request::Help;
@@ -63,6 +64,7 @@ std::string UsageText() {
       "Options:\n"
       "  -h, --help      show this text and exit\n"
       "  -V, --version   show the version and exit\n"
+      "  /?              the same as --help (Windows only)\n"
       "  --              end of options: a path beginning with '-' may follow\n"
       "\n"
       "Keys: the digits pick menu entries, S saves, D restores the defaults, H shows\n"

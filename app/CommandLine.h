@@ -26,8 +26,10 @@ struct CommandLine {
 };
 
 // The arguments after the program's name. Options come first; "--" ends
-// them, so a path that begins with "-" can follow it.
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+// them, so a path that begins with "-" can follow it. With slashHelp, "/?"
+// before the end of options asks for help too (Windows, where no file name
+// can hold a "?").
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool slashHelp = false);
 
 // The usage text for -h/--help (and, after the problem, for a misuse).
 std::string UsageText();

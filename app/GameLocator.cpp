@@ -108,7 +108,9 @@ std::string FindGameFile(const std::string& programPath) {
 
 std::string GameFileNamedBy(const std::string& argument) {
   std::error_code error;
-  if (!std::filesystem::is_directory(argument, error)) return argument;
+  // Asked as every file is opened: on Windows with the wide form of the GBK
+  // text, not the bytes read in the system's ANSI code page.
+  if (!std::filesystem::is_directory(xUnit::NativePath(argument), error)) return argument;
   std::string directory = argument;
   xUnit::FixPathDelimiter(directory, true);
   return GameFileIn(directory);

@@ -1,8 +1,10 @@
 // Single instance and own path on Windows.
 //
 // A running copy is known by its console window's title: a top-level window
-// titled "Tervaskolmirand Adjustor", of any class, means another copy. The
-// test runs before this copy sets its own title, so it never finds itself.
+// titled "Tervaskolmirand Adjustor", of any class, means another copy. This
+// copy's own console window never counts: a console keeps the title an
+// earlier program gave it when that program did not give it back (a copy
+// that crashed, another program), and a copy started there must still run.
 //
 // A console without a window of its own (a pseudo-console of a terminal
 // application, a console shown on a Unix terminal) carries its title nowhere
@@ -12,13 +14,19 @@
 //
 // Paths are GBK text, as every text of the program; the system is asked with
 // wide characters, so a path with Chinese characters works whatever the
-// system's ANSI code page is.
+// system's ANSI code page is. The command line is read the same way: the
+// arguments main receives are in the ANSI code page, where every character
+// outside it has become "?".
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -34,11 +42,32 @@ namespace {
 
 HANDLE InstanceMutex = nullptr;
 
+// A window with the program's title other than this process's console window.
+bool AnotherCopysWindow() {
+  const HWND own = GetConsoleWindow();
+  for (HWND window = FindWindowExA(nullptr, nullptr, nullptr, ConsoleTitle); window != nullptr;
+       window = FindWindowExA(nullptr, window, nullptr, ConsoleTitle)) {
+    if (window != own) return true;
+  }
+  return false;
+}
+
+// The GBK form of a path, or where a character has none the short (8.3) form
+// of the path, which names the same file in plain ASCII where the volume
+// keeps one.
+std::optional<std::string> GbkOrShortPath(const std::wstring& path) {
+  if (auto gbk = xUnit::GbkFromWide(path)) return gbk;
+  std::vector<wchar_t> shortPath(path.size() + MAX_PATH);
+  const DWORD shortLength = GetShortPathNameW(path.c_str(), shortPath.data(), static_cast<DWORD>(shortPath.size()));
+  if (shortLength == 0 || shortLength >= shortPath.size()) return std::nullopt;
+  return xUnit::GbkFromWide(std::wstring(shortPath.data(), shortLength));
+}
+
 }  // namespace
 
 bool ClaimSingleInstance() {
   if (InstanceMutex != nullptr) return true;
-  if (FindWindowA(nullptr, ConsoleTitle) != nullptr) return false;
+  if (AnotherCopysWindow()) return false;
   // "Local\": one claim per logon session, as window titles are per desktop.
   const std::string name = std::string("Local\\") + ConsoleTitle;
   const HANDLE mutex = CreateMutexA(nullptr, FALSE, name.c_str());
@@ -65,16 +94,7 @@ std::string OwnExecutablePath() {
     }
     // A full buffer means the path was cut short: try again with more room.
     if (length < buffer.size()) {
-      const std::wstring path(buffer.data(), length);
-      if (const auto gbk = xUnit::GbkFromWide(path)) return *gbk;
-      // A character without a GBK form: the short (8.3) form of the path
-      // names the same file in plain ASCII where the volume keeps one.
-      std::vector<wchar_t> shortPath(buffer.size());
-      const DWORD shortLength =
-          GetShortPathNameW(path.c_str(), shortPath.data(), static_cast<DWORD>(shortPath.size()));
-      if (shortLength > 0 && shortLength < shortPath.size()) {
-        if (const auto gbk = xUnit::GbkFromWide(std::wstring(shortPath.data(), shortLength))) return *gbk;
-      }
+      if (const auto gbk = GbkOrShortPath(std::wstring(buffer.data(), length))) return *gbk;
       throw std::runtime_error("the program's own path holds characters that code page 936 cannot show");
     }
     buffer.resize(buffer.size() * 2);
@@ -82,6 +102,47 @@ std::string OwnExecutablePath() {
       throw std::system_error(ERROR_INSUFFICIENT_BUFFER, std::system_category(), "cannot find the program's own path");
     }
   }
+}
+
+std::vector<std::string> ProgramArguments(int, char**) {
+  int count = 0;
+  const std::unique_ptr<LPWSTR, decltype(&LocalFree)> words(CommandLineToArgvW(GetCommandLineW(), &count),
+                                                            &LocalFree);
+  if (!words) {
+    throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "cannot read the command line");
+  }
+  std::vector<std::string> arguments;
+  for (int i = 1; i < count; ++i) {
+    const std::wstring word(words.get()[i]);
+    const auto gbk = GbkOrShortPath(word);
+    if (!gbk) {
+      throw std::runtime_error("argument " + std::to_string(i) +
+                               " holds characters that code page 936 cannot show and names no file"
+                               " with a short name");
+    }
+    arguments.push_back(*gbk);
+  }
+  return arguments;
+}
+
+bool SlashQuestionAsksForHelp() { return true; }
+
+// A console is written to in wide characters: the system converts them for
+// the console's font, whatever its code page. A file or pipe gets the
+// program's own bytes, as every other text it writes there.
+void ReportError(const std::string& line) {
+  std::fflush(stderr);
+  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  if (GetConsoleMode(error, &mode)) {
+    if (const auto wide = xUnit::WideFromGbk(line)) {
+      const std::wstring text = *wide + L"\r\n";
+      DWORD written = 0;
+      if (WriteConsoleW(error, text.data(), static_cast<DWORD>(text.size()), &written, nullptr)) return;
+    }
+  }
+  std::fputs((line + "\n").c_str(), stderr);
+  std::fflush(stderr);
 }
 
 // The console was made for this run alone when this process is the only one

@@ -1,6 +1,7 @@
 // The program's entry. The command line is read first: help, version and a
 // wrong command line answer on the standard streams and never touch the
-// terminal. A failed write to the screen or read of the keyboard is an error
+// terminal (in a Windows console opened just for the program they wait for a
+// key, as an error report does). A failed write to the screen or read of the keyboard is an error
 // like any other that nothing catches: the terminal is given back first, then
 // the error is reported on stderr and the run ends with exit code 1.
 #include <cxxabi.h>
@@ -37,11 +38,13 @@ bool Print(std::FILE* stream, const std::string& text) {
   return std::fwrite(text.data(), 1, text.size(), stream) == text.size() && std::fflush(stream) == 0;
 }
 
-// Help and version on standard output; a failed write is an error.
+// Help and version on standard output; a failed write is an error. Kept on
+// screen like an error report, in a console opened just for the program.
 int Answer(const std::string& text) {
-  if (Print(stdout, text)) return Adjustor::ExitOrderly;
-  Print(stderr, "tervas-adjustor: cannot write to standard output\n");
-  return Adjustor::ExitUncaught;
+  const bool written = Print(stdout, text);
+  if (!written) Print(stderr, "tervas-adjustor: cannot write to standard output\n");
+  Adjustor::KeepErrorReportVisible();
+  return written ? Adjustor::ExitOrderly : Adjustor::ExitUncaught;
 }
 
 }  // namespace
@@ -50,8 +53,15 @@ int Answer(const std::string& text) {
 // module start, in wConsole_posix.cpp / wConsole_win32.cpp); the full-screen
 // session begins at wConsole::SetTitle in the start-up and ends at EndSession.
 int main(int argc, char** argv) {
-  const Adjustor::CommandLine line =
-      Adjustor::ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  std::vector<std::string> arguments;
+  try {
+    arguments = Adjustor::ProgramArguments(argc, argv);
+  } catch (const std::exception& error) {
+    Adjustor::ReportError(std::string("tervas-adjustor: ") + error.what());
+    Adjustor::KeepErrorReportVisible();
+    return Adjustor::ExitFailure;
+  }
+  const Adjustor::CommandLine line = Adjustor::ParseCommandLine(arguments, Adjustor::SlashQuestionAsksForHelp());
   try {
     switch (line.What) {
       case Adjustor::Request::Help:
@@ -59,7 +69,9 @@ int main(int argc, char** argv) {
       case Adjustor::Request::Version:
         return Answer(Adjustor::VersionLine(xUnit::GetProductVersion(Adjustor::OwnExecutablePath())));
       case Adjustor::Request::Misuse:
-        Print(stderr, line.Problem + "\n" + Adjustor::UsageText());
+        Adjustor::ReportError(line.Problem);
+        Print(stderr, Adjustor::UsageText());
+        Adjustor::KeepErrorReportVisible();
         return Adjustor::ExitFailure;
       case Adjustor::Request::Run:
         break;
@@ -70,11 +82,11 @@ int main(int argc, char** argv) {
     return code;
   } catch (const std::exception& error) {
     wConsole::EndSession();
-    std::cerr << KindOf(error) << ": " << error.what() << std::endl;
+    Adjustor::ReportError(KindOf(error) + ": " + error.what());
     Adjustor::KeepErrorReportVisible();
   } catch (...) {
     wConsole::EndSession();
-    std::cerr << "unknown error: the run ended on an error of no known kind" << std::endl;
+    Adjustor::ReportError("unknown error: the run ended on an error of no known kind");
     Adjustor::KeepErrorReportVisible();
   }
   return Adjustor::ExitUncaught;

@@ -7,6 +7,12 @@
 
 if(WIN32)
   set(ADJUSTOR_PLATFORM win32)
+  # The programs need Windows Vista (6.0) or later: the runtime libraries
+  # linked into them import GetTickCount64, which older Windows lacks. The PE
+  # header says so, so an older Windows refuses the program with a clear
+  # message instead of failing on a missing function.
+  add_link_options(-Wl,--major-subsystem-version,6,--minor-subsystem-version,0
+                   -Wl,--major-os-version,6,--minor-os-version,0)
 else()
   set(ADJUSTOR_PLATFORM posix)
 endif()

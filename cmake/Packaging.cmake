@@ -1,5 +1,5 @@
 # Packages made with CPack (scripts/package.sh runs both):
-#   - the Windows build: a zip with tervas-adjustor.exe (stripped), README.md
+#   - the Windows build: a zip with tervas-adjustor.exe (stripped), README.txt
 #     and a sample tervas-adjustor.ini, all at the top of the archive, named
 #     win32 for the shipped 32-bit build (win64 for a 64-bit one);
 #   - the POSIX build: a Debian package that installs the program (stripped)
@@ -35,7 +35,9 @@ if(WIN32)
     if(NOT adjustor_strip_result EQUAL 0)
       message(FATAL_ERROR \"stripping tervas-adjustor.exe failed: \${adjustor_strip_result}\")
     endif()")
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/packaging/tervas-adjustor.ini DESTINATION .)
+  # The players' readme (CRLF, UTF-8 with BOM, for Notepad), not the developers' README.md.
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/README.txt ${PROJECT_SOURCE_DIR}/packaging/tervas-adjustor.ini
+          DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     set(CPACK_SYSTEM_NAME win32)

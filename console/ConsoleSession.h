@@ -21,7 +21,13 @@ void* ScreenOutput();
 void BeginConsoleSession();
 
 // Gives the console back: the user's screen buffer active again, the earlier
-// code pages restored. Harmless when no session began, and done only once.
+// code pages and title restored. Harmless when no session began, and done
+// only once.
 void EndConsoleSession();
+
+// Notes the console's title before the program's first change of it, so that
+// EndConsoleSession (or the end of the process through exit) gives it back.
+// Once per run; later calls do nothing.
+void RememberConsoleTitle();
 
 }  // namespace wConsole::detail

@@ -6,7 +6,9 @@
 // is shown again unchanged at the end. The program's texts are GBK, so for the
 // run the console's code pages are 936 whatever the system's default is, and
 // the earlier ones come back at the end (they belong to the console, which
-// outlives the process).
+// outlives the process). So does the title: a console keeps the last title a
+// program gave it, and the next copy started in that console would otherwise
+// find the title of a copy that has ended.
 //
 // Stream text goes to the same screen buffer with WriteConsoleA, as the direct
 // operations do, so that it lands on the program's screen and is read in the
@@ -43,6 +45,8 @@ UINT SavedInputCodePage = 0;
 UINT SavedOutputCodePage = 0;
 bool SessionBegun = false;
 std::atomic<bool> SessionRunning{false};
+std::wstring* SavedTitle = nullptr;  // made once, never freed: used up to exit
+std::atomic<bool> TitleChanged{false};
 
 bool IsConsole(HANDLE handle) {
   DWORD mode = 0;
@@ -86,6 +90,12 @@ class ConsoleStreamBuf : public std::streambuf {
   }
   std::string pending_;
 };
+
+// The title is given back apart from the session: it is set even where
+// standard output is no console (the console is still there).
+void RestoreConsoleTitle() {
+  if (TitleChanged.exchange(false) && SavedTitle != nullptr) SetConsoleTitleW(SavedTitle->c_str());
+}
 
 BOOL WINAPI OnConsoleControl(DWORD) {
   EndConsoleSession();
@@ -144,7 +154,21 @@ void BeginConsoleSession() {
   std::atexit(EndConsoleSession);
 }
 
+void RememberConsoleTitle() {
+  if (SavedTitle != nullptr) return;
+  // GetConsoleTitleW has no way to ask for the length: a buffer of the
+  // longest title a console keeps.
+  std::wstring title(32768, L'\0');
+  const DWORD length = GetConsoleTitleW(title.data(), static_cast<DWORD>(title.size()));
+  title.resize(std::min<std::size_t>(length, title.size() - 1));
+  SavedTitle = new std::wstring(std::move(title));
+  TitleChanged = true;
+  std::atexit(RestoreConsoleTitle);
+  SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+}
+
 void EndConsoleSession() {
+  RestoreConsoleTitle();
   // Once, whichever way out comes first (a control event arrives on a thread
   // of its own).
   if (!SessionRunning.exchange(false)) return;

@@ -260,14 +260,15 @@ std::string ReadLine() {
 // start-up names it only after the single-instance test, so a second copy
 // changes nothing.
 bool SetTitle(std::string_view title) {
+  RememberConsoleTitle();
   const std::string text(title);
   const bool named = SetConsoleTitleA(text.c_str()) != FALSE;
   BeginConsoleSession();
   return named;
 }
 
-// The user's screen and code pages come back; the console's modes, colours
-// and title were never taken over.
+// The user's screen, code pages and title come back; the console's modes and
+// colours were never taken over.
 void EndSession() { EndConsoleSession(); }
 
 }  // namespace wConsole

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the release packages with CPack:
 #   - tervas-adjustor-<version>-win32.zip: tervas-adjustor.exe (mingw-w64,
-#     32-bit, linked statically, stripped), README.md and a sample
+#     32-bit, linked statically, stripped), the players' README.txt and a sample
 #     tervas-adjustor.ini;
 #   - tervas-adjustor_<version>_<arch>.deb: the POSIX build, installing
 #     /usr/bin/tervas-adjustor (stripped), its manual page and documentation;

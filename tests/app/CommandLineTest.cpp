@@ -55,6 +55,30 @@ TEST(CommandLine, ReadsEachForm) {
   }
 }
 
+// "/?" is help only where the platform takes it so; elsewhere, and after
+// "--", it is the operand.
+TEST(CommandLine, SlashQuestionIsHelpOnlyWhenAsked) {
+  struct SlashCase {
+    std::vector<std::string> Arguments;
+    bool SlashHelp;
+    Request What;
+    const char* GameArgument;
+  };
+  const SlashCase cases[] = {
+      {{"/?"}, true, Request::Help, nullptr},
+      {{"dir", "/?"}, true, Request::Help, nullptr},
+      {{"/?", "-V"}, true, Request::Help, nullptr},
+      {{"--", "/?"}, true, Request::Run, "/?"},
+      {{"/?"}, false, Request::Run, "/?"},
+      {{"/h"}, true, Request::Run, "/h"},
+  };
+  for (const SlashCase& c : cases) {
+    const Adjustor::CommandLine line = Adjustor::ParseCommandLine(c.Arguments, c.SlashHelp);
+    EXPECT_EQ(line.What, c.What) << c.Arguments.front() << " " << c.SlashHelp;
+    EXPECT_EQ(line.GameArgument.value_or("(none)"), c.GameArgument ? c.GameArgument : "(none)");
+  }
+}
+
 TEST(CommandLine, UsageNamesTheArgumentTheOptionsAndTheExitCodes) {
   const std::string usage = Adjustor::UsageText();
   for (const char* part : {"Usage: tervas-adjustor [GAME-DIR | PATH-TO-Main.exe]", "-h, --help", "-V, --version",

@@ -275,8 +275,9 @@ TEST_F(ConsoleWin32, TypedLinesAreEchoedAndEndOfInputIsAnEmptyLine) {
 
 // Naming the window begins the run's own screen: code pages 936, a blank
 // buffer of at least 80 x 25 that stream and direct text both reach, and at
-// the end the user's screen and code pages as they were. (Each test runs in a
-// process of its own: the session begins once per run.)
+// the end the user's screen, code pages and title as they were (a title in
+// Chinese too, whatever the code pages). (Each test runs in a process of its
+// own: the session begins once per run.)
 TEST_F(ConsoleWin32, TheRunHasAScreenOfItsOwnAndGivesTheConsoleBack) {
   const HANDLE user = Out();
   const UINT inputCodePage = GetConsoleCP();
@@ -286,6 +287,8 @@ TEST_F(ConsoleWin32, TheRunHasAScreenOfItsOwnAndGivesTheConsoleBack) {
   ASSERT_TRUE(SetConsoleOutputCP(otherCodePage));
   DWORD written = 0;
   ASSERT_TRUE(WriteConsoleOutputCharacterA(user, "user line", 9, COORD{0, 1}, &written));
+  const std::wstring userTitle = L"\u547d\u4ee4\u63d0\u793a\u7b26 - game";  // "命令提示符 - game"
+  ASSERT_TRUE(SetConsoleTitleW(userTitle.c_str()));
 
   ASSERT_TRUE(wConsole::SetTitle("Tervaskolmirand Adjustor"));
   char title[64] = {};
@@ -305,6 +308,9 @@ TEST_F(ConsoleWin32, TheRunHasAScreenOfItsOwnAndGivesTheConsoleBack) {
   EXPECT_EQ(Out(), user);
   EXPECT_EQ(GetConsoleCP(), otherCodePage);
   EXPECT_EQ(GetConsoleOutputCP(), otherCodePage);
+  wchar_t titleAfter[64] = {};
+  ASSERT_GT(GetConsoleTitleW(titleAfter, 64), 0u);
+  EXPECT_EQ(std::wstring(titleAfter), userTitle);
   SetConsoleCP(inputCodePage);
   SetConsoleOutputCP(outputCodePage);
 }

@@ -104,6 +104,14 @@ class WineSmoke : public ::testing::Test {
     screen.Send("y");
   }
 
+  // Every row of the screen one after the other: a report line longer than
+  // the terminal is wide reads whole again.
+  static std::string JoinedRows(const TestTerminal::Session& screen) {
+    std::string joined;
+    for (int row = 0; row < 25; ++row) joined += screen.RowText(row);
+    return joined;
+  }
+
   std::uint8_t GameByte(int position) const {
     std::vector<std::uint8_t> bytes;
     EXPECT_TRUE(GameFileMaker::ReadWholeFile(game_, bytes));
@@ -246,6 +254,105 @@ TEST_F(WineSmoke, AnUncaughtErrorInAConsoleOfItsOwnWaitsForAKey) {
   TestTerminal::Session screen(Options());
   ASSERT_TRUE(screen.WaitForScreenText("not a regular file", Start)) << screen.Dump();
   ASSERT_TRUE(screen.WaitForScreenText("Press any key to close this window.")) << screen.Dump();
+  screen.Send("x");
+  ASSERT_NO_FATAL_FAILURE(ExpectExitCode(screen, 1));
+}
+
+// Three runs one after the other in one console, as a user starts them from
+// one console window: the first ends on an error (its input, an empty file,
+// has ended; its report goes to a file, as Wine's console on a terminal does
+// not show the user's screen again while the console lives on), the second
+// on the confirmed exit. Each gives the console's title back, and no run
+// takes its own console window for another copy, so the second and the third
+// show their menus. (Were the first run's input the console, a third exit
+// would be needed and the console would not end.)
+TEST_F(WineSmoke, RunsAgainInTheSameConsoleAfterAnErrorAndAfterTheExit) {
+  ASSERT_TRUE(GameFileMaker::WriteGameFile(game_));
+  std::ofstream(root_ + "/empty.txt", std::ios::binary).close();
+  TestTerminal::Options options = Options();
+  options.Argv = {ADJUSTOR_WINE, "cmd", "/c",
+                  "tervas-adjustor.exe <empty.txt 2>report.txt & tervas-adjustor.exe & tervas-adjustor.exe"};
+  TestTerminal::Session screen(options);
+  for (int run = 2; run <= 3; ++run) {
+    SCOPED_TRACE(run);
+    ASSERT_NO_FATAL_FAILURE(ExpectBanner(screen));
+    ASSERT_NO_FATAL_FAILURE(WaitMainMenu(screen));
+    EXPECT_EQ(screen.Title(), Title);
+    ASSERT_NO_FATAL_FAILURE(AnswerYes(screen, "0", "[0]"));
+    // The second run has ended when the third has cleared the screen for its
+    // banner and menu.
+    if (run == 2) {
+      ASSERT_TRUE(screen.WaitUntil([&screen] { return screen.RowText(20).empty(); }, "the second run's end", Start));
+    }
+  }
+  ASSERT_NO_FATAL_FAILURE(ExpectExitCode(screen, 0));
+  EXPECT_NE(screen.Title(), Title) << "the console's title is given back";
+  std::ifstream report(root_ + "/report.txt", std::ios::binary);
+  const std::string reported((std::istreambuf_iterator<char>(report)), std::istreambuf_iterator<char>());
+  EXPECT_NE(reported.find("standard input has ended"), std::string::npos) << reported;
+}
+
+// A game directory with Chinese characters (淺 ends in the byte of a
+// backslash in GBK) and a blank, named on the command line. Wine's ANSI code
+// page here is no Chinese one, so the name reaches the program whole only as
+// wide characters.
+TEST_F(WineSmoke, AChineseGameDirectoryOnTheCommandLine) {
+  const std::string name = "游戏 淺許";
+  fs::create_directory(root_ + "/" + name);
+  game_ = root_ + "/" + name + "/Main.exe";
+  ASSERT_TRUE(GameFileMaker::WriteGameFile(game_));
+  TestTerminal::Options options = Options();
+  options.Argv.push_back(name);
+  TestTerminal::Session screen(options);
+  ASSERT_NO_FATAL_FAILURE(WaitMainMenu(screen));
+  ASSERT_NO_FATAL_FAILURE(AnswerYes(screen, "1", "[1]"));
+  ASSERT_NO_FATAL_FAILURE(WaitMainMenu(screen));
+  ASSERT_NO_FATAL_FAILURE(AnswerYes(screen, "s", "[S]"));
+  ASSERT_TRUE(screen.WaitForText(22, "保存到文件成功"));
+  EXPECT_EQ(GameByte(1), 0);
+  screen.Send("\r");
+  ASSERT_NO_FATAL_FAILURE(WaitMainMenu(screen));
+  ASSERT_NO_FATAL_FAILURE(AnswerYes(screen, "0", "[0]"));
+  ASSERT_NO_FATAL_FAILURE(ExpectExitCode(screen, 0));
+}
+
+// Answers on the standard streams in a console opened just for the program
+// (started by double-click, or by dropping folders onto it) wait for a key
+// before the window would close: "/?" as the help of every Windows program,
+// and a wrong command line, its Chinese argument shown as typed.
+TEST_F(WineSmoke, HelpAndMisuseWaitForAKeyInAConsoleOfTheirOwn) {
+  struct Case {
+    std::string Argument, Shown;
+    int Code;
+  };
+  const Case cases[] = {
+      {"/?", "Usage: tervas-adjustor [GAME-DIR | PATH-TO-Main.exe]", 0},
+      {"-淺許", "tervas-adjustor: unknown option '-淺許'", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Argument);
+    TestTerminal::Options options = Options();
+    options.Argv.push_back(c.Argument);
+    TestTerminal::Session screen(options);
+    ASSERT_TRUE(screen.WaitForScreenText(c.Shown, Start)) << screen.Dump();
+    ASSERT_TRUE(screen.WaitForScreenText("Press any key to close this window.", Start)) << screen.Dump();
+    screen.Send("x");
+    ASSERT_NO_FATAL_FAILURE(ExpectExitCode(screen, c.Code));
+  }
+}
+
+// The error report names a path with Chinese characters; it is written after
+// the console's own code page is back, and still reads in Chinese.
+TEST_F(WineSmoke, AnErrorReportShowsChinesePathsReadably) {
+  const std::string below = root_ + "/游戏目录";
+  fs::create_directory(below);
+  fs::rename(program_, below + "/tervas-adjustor.exe");
+  program_ = below + "/tervas-adjustor.exe";
+  fs::create_directory(below + "/tervas-adjustor.ini");
+  TestTerminal::Session screen(Options());
+  ASSERT_TRUE(screen.WaitForScreenText("Press any key to close this window.", Start)) << screen.Dump();
+  EXPECT_NE(JoinedRows(screen).find("\\游戏目录\\tervas-adjustor.ini: not a regular file"), std::string::npos)
+      << screen.Dump();
   screen.Send("x");
   ASSERT_NO_FATAL_FAILURE(ExpectExitCode(screen, 1));
 }

@@ -76,6 +76,8 @@ bool IsPrivateDirectory(const std::string& path, std::string& why) {
   return true;
 }
 
+// The user's home: every login, "su -" and "sudo" set HOME from the user's
+// entry, which is asked only where HOME names no absolute path.
 std::string HomeDirectory() {
   if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
   if (const passwd* entry = getpwuid(geteuid()); entry != nullptr && entry->pw_dir != nullptr) return entry->pw_dir;

@@ -84,9 +84,9 @@ TEST_F(GameLocatorWin32, ChineseDirectoriesEndingInABackslashTrailByte) {
 // UTF-16 either way round; a line naming a directory that ends in 淺, with no
 // backslash after it, names that directory.
 TEST_F(GameLocatorWin32, AChineseIniLineInEveryEncodingNamesItsDirectory) {
-  const std::string far = dir_ / "远方";
-  const std::string game = far + "\\游戏淺";
-  ASSERT_TRUE(CreateDirectoryW(xUnit::WideFromGbk(far).value().c_str(), nullptr));
+  const std::string distant = dir_ / "远方";
+  const std::string game = distant + "\\游戏淺";
+  ASSERT_TRUE(CreateDirectoryW(xUnit::WideFromGbk(distant).value().c_str(), nullptr));
   ASSERT_TRUE(CreateDirectoryW(xUnit::WideFromGbk(game).value().c_str(), nullptr));
   std::ofstream(xUnit::NativePath(game + "\\Main.exe"), std::ios::binary) << "x";
   const std::wstring wide = xUnit::WideFromGbk(game).value();

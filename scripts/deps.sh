@@ -14,7 +14,11 @@
 adjustor_install_missing() {
   local missing=()
   local pkg
+  local -A seen=()
   for pkg in "$@"; do
+    # Several scripts' lists name the same package: each is named once.
+    [ -z "${seen[$pkg]:-}" ] || continue
+    seen[$pkg]=1
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
   done
   [ ${#missing[@]} -eq 0 ] && return 0

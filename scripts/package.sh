@@ -6,8 +6,10 @@
 #   - tervas-adjustor_<version>_<arch>.deb: the POSIX build, installing
 #     /usr/bin/tervas-adjustor (stripped), its manual page and documentation;
 #     checked with lintian, which must report no error and no warning.
-# Fails, saying which, when a package is not made. Installs missing Debian
-# packages with apt-get first.
+# Then builds both again from a copy of the sources in another directory and
+# compares: the packages are reproducible, byte for byte (SOURCE_DATE_EPOCH
+# from the last commit). Fails, saying which, when a package is not made or
+# differs. Installs missing Debian packages with apt-get first.
 #
 #   scripts/package.sh [OUTPUT_DIR]     (default: build-package/out)
 set -euo pipefail
@@ -15,19 +17,32 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 # shellcheck source=scripts/deps.sh
 source scripts/deps.sh
-adjustor_install_missing "${ADJUSTOR_BUILD_PACKAGES[@]}" g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix \
-  binutils-mingw-w64-i686 dpkg-dev file lintian
+# The same locale whatever the caller's environment has.
+export LC_ALL=C.UTF-8
+adjustor_install_missing "${ADJUSTOR_BUILD_PACKAGES[@]}" "${ADJUSTOR_PACKAGE_PACKAGES[@]}"
 
 output=$(mkdir -p "${1:-build-package/out}" && cd "${1:-build-package/out}" && pwd)
 build="$root/build-package"
 jobs=$(nproc 2>/dev/null || echo 2)
-# The packaging rules come in through the project's include hook, so they
-# apply whether or not the top-level CMakeLists.txt includes them too.
-common=(-DCMAKE_BUILD_TYPE=Release -DADJUSTOR_BUILD_TESTS=OFF -DCMAKE_PROJECT_INCLUDE="$root/cmake/Packaging.cmake")
 
+# Reproducible packages: every time stamp that reaches them (the members of
+# the .zip and the .deb, the gzip'd documents) is the time of the last commit,
+# or the caller's SOURCE_DATE_EPOCH; outside a git clone, the changelog's.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null || stat -c %Y packaging/changelog)
+fi
+export SOURCE_DATE_EPOCH
+
+# package SOURCE_DIR BUILD_DIR [CMAKE_ARGS...]: the release build of the
+# program from SOURCE_DIR and its package in BUILD_DIR/packages. The packaging
+# rules come in through the project's include hook, so they apply whether or
+# not the top-level CMakeLists.txt includes them too. The source and build
+# directories are mapped to fixed names so that neither reaches the program.
 package() {
-  local dir=$1; shift
-  cmake -S . -B "$dir" "${common[@]}" "$@" >/dev/null
+  local src=$1 dir=$2; shift 2
+  cmake -S "$src" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DADJUSTOR_BUILD_TESTS=OFF \
+    -DCMAKE_PROJECT_INCLUDE="$src/cmake/Packaging.cmake" -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$src=. -ffile-prefix-map=$dir=build" \
+    "$@" >/dev/null
   cmake --build "$dir" -j "$jobs" --target tervas-adjustor
   rm -rf "$dir/packages"
   (cd "$dir" && cpack --config CPackConfig.cmake -B "$dir/packages" >/dev/null)
@@ -50,11 +65,12 @@ deliver() {
 }
 
 echo "== Windows zip"
-package "$build/windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw32.cmake"
+package "$root" "$build/windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw32.cmake"
 deliver "$build/windows/packages" '*.zip'
+zip=$delivered
 
 echo "== Debian package"
-package "$build/posix"
+package "$root" "$build/posix"
 deliver "$build/posix/packages" '*.deb'
 deb=$delivered
 
@@ -91,4 +107,23 @@ if [ "$status" -ne 0 ]; then
   exit 1
 fi
 echo "lintian: no errors, no warnings"
+
+# The same sources built again, in another directory and at another time
+# (the copy's files all carry the present time), must give the same bytes.
+echo "== Building both packages again elsewhere: the same bytes?"
+again="$build/again"
+rm -rf "$again"
+mkdir -p "$again/src"
+tar -C "$root" -c --exclude=./.git --exclude='./build*' --exclude=./demo . | tar -C "$again/src" -x -m
+package "$again/src" "$again/windows" -DCMAKE_TOOLCHAIN_FILE="$again/src/cmake/toolchain-mingw32.cmake"
+package "$again/src" "$again/posix"
+for pair in "$zip:$again/windows/packages" "$deb:$again/posix/packages"; do
+  first=${pair%%:*}
+  second="${pair#*:}/$(basename "$first")"
+  if ! cmp "$first" "$second"; then
+    echo "package.sh: $(basename "$first") differs between two builds of the same sources" >&2
+    exit 1
+  fi
+  echo "$(basename "$first"): the same bytes both times ($(sha256sum <"$first" | cut -c1-16)...)"
+done
 ls -l "$output"

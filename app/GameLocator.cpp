@@ -83,6 +83,9 @@ std::optional<std::string> GameFileNamedByIni(const std::string& iniPath) {
   auto text = PathText(*line);
   if (!text) return std::nullopt;
   std::string directory = DirectoryOfLine(*text);
+  // A blank line names nothing, as the shipped sample's first line does:
+  // the working directory has its own place, last in the search.
+  if (directory.empty()) return std::nullopt;
   xUnit::FixPathDelimiter(directory, true);
   return GameFileIn(directory);
 }

@@ -50,8 +50,8 @@ std::optional<std::string> UserIniFilePath();
 
 // The game file named by the .ini file at iniPath: its first line's
 // directory (relative ones from the working directory) + "Main.exe".
-// Nothing when the file holds no line, or a line whose characters have no
-// form in the platform's file names. Throws when the file cannot be read.
+// Nothing when the file holds no line, a blank one, or one whose characters
+// have no form in the platform's file names. Throws when the file cannot be read.
 std::optional<std::string> GameFileNamedByIni(const std::string& iniPath);
 
 }  // namespace Adjustor

@@ -2,7 +2,7 @@
 // nor runs away, and a file of plain ASCII names the first line (up to CR, LF
 // or NUL, and at most MaxIniLineBytes), trimmed of blanks and control bytes at
 // both ends and of quotes around it, with one separator and "Main.exe" after
-// it; an empty file names no directory at all. Text with a byte-order mark or
+// it; an empty file or a blank line names no directory at all. Text with a byte-order mark or
 // bytes beyond ASCII is decoded first, and what it names ends in "Main.exe".
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,7 +37,8 @@ std::optional<std::string> Expected(const std::string& content) {
   if (directory.size() >= 2 && directory.front() == '"' && directory.back() == '"') {
     directory = directory.substr(1, directory.size() - 2);
   }
-  if (!directory.empty() && directory.back() != '/') directory += '/';
+  if (directory.empty()) return std::nullopt;
+  if (directory.back() != '/') directory += '/';
   return directory + "Main.exe";
 }
 

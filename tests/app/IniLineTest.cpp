@@ -2,6 +2,8 @@
 // (GBK text, which almost never forms valid UTF-8) is GBK.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "IniLine.h"
@@ -46,6 +48,21 @@ TEST(IniLine, QuotesAroundTheWholePathAreDropped) {
       {"\"/only/opening", "\"/only/opening"},
   };
   for (const auto& [line, directory] : cases) EXPECT_EQ(Adjustor::DirectoryOfLine(line), directory) << line;
+}
+
+// A sample .ini put beside the program as shipped names no directory (its
+// first line is empty), so the search goes on as without it.
+TEST(IniLine, TheShippedSamplesNameNoDirectory) {
+  for (const char* name : {"tervas-adjustor.ini", "tervas-adjustor-posix.ini"}) {
+    std::ifstream in(std::string(ADJUSTOR_PACKAGING_DIR) + "/" + name, std::ios::binary);
+    ASSERT_TRUE(in.is_open()) << name;
+    std::ostringstream content;
+    content << in.rdbuf();
+    ASSERT_GT(content.str().size(), 100u) << name << " explains itself below its first line";
+    const auto line = Adjustor::FirstIniLine(content.str());
+    ASSERT_TRUE(line) << name;
+    EXPECT_EQ(Adjustor::DirectoryOfLine(line->Text), "") << name;
+  }
 }
 
 }  // namespace

@@ -89,8 +89,8 @@ struct CopyTimes {
 // given times. The copy is written under one fixed temporary name beside
 // target ("<target>.tmp"), flushed, and only then put in place, never
 // replacing anything that exists at target (a file, a link, a directory). A
-// regular file that a killed run left at the temporary name, and that
-// belongs to the user, is replaced; a link there is never followed, and
+// regular file that a killed run left at the temporary name (on POSIX: one
+// that belongs to the user) is replaced; a link there is never followed, and
 // anything else there means no copy. True when the copy is at target; on
 // every failure no file of it is left behind.
 bool CopyToNewFile(Handle source, const std::string& target, const CopyTimes& times);

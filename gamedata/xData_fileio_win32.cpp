@@ -150,15 +150,16 @@ bool GetIdentity(Handle file, FileIdentity& identity) {
 }
 
 bool LockExclusive(Handle file) {
-  // Polled rather than waited for, so that the wait has an end.
-  const ULONGLONG deadline = GetTickCount64() + 1000;
+  // Polled rather than waited for, so that the wait has an end. The tick
+  // count's unsigned difference stays right across its wrap-around.
+  const DWORD start = GetTickCount();
   for (;;) {
     OVERLAPPED whole{};
     if (LockFileEx(AsHandle(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
                    &whole)) {
       return true;
     }
-    if (GetLastError() != ERROR_LOCK_VIOLATION || GetTickCount64() >= deadline) return false;
+    if (GetLastError() != ERROR_LOCK_VIOLATION || GetTickCount() - start >= 1000) return false;
     Sleep(10);
   }
 }

@@ -413,6 +413,28 @@ TEST(Backup, AReadOnlyDirectoryGetsNoBackupAndTheSaveGoesOn) {
   EXPECT_EQ(Contents(path)[At(xData::DefaultTable, 1).Offset], 0);
 }
 
+// A file the user may write but does not own: only its owner may set its
+// times, so they stay those of the write, and the save still succeeds. Needs
+// root, to give the file to one user and save as another.
+TEST(TimesNotPutBack, OnAFileTheUserMayWriteButDoesNotOwn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to save as a user who does not own the file";
+  TempDir dir;
+  const std::string path = MakeFile(dir);
+  ASSERT_EQ(::chmod(path.c_str(), 0666), 0);  // root's, writable by everyone
+  ASSERT_TRUE(SetTimes(path, Accessed, Written));
+  // 0: saved; 1: the save failed; 2: could not become an unprivileged user.
+  const int result = InChild([&] {
+    constexpr uid_t Nobody = 65534;
+    if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0) return 2;
+    if (!xData::CheckGameFile(path)) return 1;
+    return Save(path) ? 0 : 1;
+  });
+  EXPECT_EQ(result, 0);
+  xData::InitDefaults();
+  EXPECT_EQ(Contents(path)[At(xData::DefaultTable, 1).Offset], 0);
+  EXPECT_GT(StatOf(path).st_mtim.tv_sec, Written.tv_sec + 1) << "the times were put back after all";
+}
+
 // A disk too full for the copy: the save goes on and no partial backup is
 // left. The small disk is a tmpfs mounted in a private mount namespace, which
 // needs root (or the capability to make one).

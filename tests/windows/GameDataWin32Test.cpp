@@ -281,6 +281,17 @@ TEST_F(GameFileWin32, TheFirstChangeLeavesABackupThatIsNeverOverwritten) {
   EXPECT_EQ(names, (std::vector<std::string>{"Main.exe", "Main.exe.bak"}));
 }
 
+// The backup is written under the one name Main.exe.bak.tmp; a file of that
+// name that a killed run left behind is replaced and gone afterwards.
+TEST_F(GameFileWin32, ALeftoverTemporaryIsReplaced) {
+  const std::vector<unsigned char> before = ReadWholeFile(game_);
+  ASSERT_TRUE(GameFileMaker::WriteGameFile(game_ + ".bak.tmp", {.Size = 77}));
+  ASSERT_TRUE(xData::CheckGameFile(game_));
+  ASSERT_TRUE(SaveOne(game_));
+  EXPECT_EQ(ReadWholeFile(game_ + ".bak"), before);
+  EXPECT_EQ(GetFileAttributesA((game_ + ".bak.tmp").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 // A directory at the backup's name is an existing backup: left alone, and
 // the save goes on.
 TEST_F(GameFileWin32, ADirectoryAtTheBackupsNameIsLeftAlone) {

@@ -35,7 +35,7 @@ adjustor_install_missing() {
 # What building the program needs.
 ADJUSTOR_BUILD_PACKAGES=(g++ cmake make pkg-config)
 # What the tests need on top.
-ADJUSTOR_TEST_PACKAGES=(libgtest-dev libgmock-dev googletest libvterm-dev libbenchmark-dev strace)
+ADJUSTOR_TEST_PACKAGES=(libgtest-dev libgmock-dev googletest libvterm-dev libbenchmark-dev strace tmux screen)
 # What the fuzz targets need on top of building (clang's libFuzzer and
 # sanitizer runtimes, the symbolizer for their reports, libvterm).
 ADJUSTOR_FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev llvm-14 libvterm-dev pkg-config)

@@ -91,7 +91,7 @@ adjustor_windows_packages() {
 # What building the program needs.
 ADJUSTOR_BUILD_PACKAGES=(g++ cmake make pkg-config)
 # What the tests need on top.
-ADJUSTOR_TEST_PACKAGES=(libgtest-dev libgmock-dev googletest libvterm-dev libbenchmark-dev strace)
+ADJUSTOR_TEST_PACKAGES=(libgtest-dev libgmock-dev googletest libvterm-dev libbenchmark-dev strace tmux screen)
 # The compiler cache: rebuilds after a small change, or in a second build
 # directory of the same sources, take seconds instead of minutes.
 ADJUSTOR_TEST_PACKAGES+=(ccache)

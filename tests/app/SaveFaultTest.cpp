@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "AdjustorSession.h"
+#include "ScreenRows.h"
 
 namespace AdjustorTest {
 namespace {
@@ -60,12 +61,12 @@ class FileChangedUnderTheProgram : public AdjustorSession, public testing::WithP
   // Runs the command to its message and back to the menu.
   void Run(const Command& command, const std::string& message) {
     Screen().Send(command.Key);
-    ASSERT_TRUE(Screen().WaitForText(22, command.Question));
+    ASSERT_TRUE(Screen().WaitForText(MainRows.Answer, command.Question));
     Screen().Send("y");
-    ASSERT_TRUE(Screen().WaitForText(22, message)) << Screen().Dump();
-    EXPECT_EQ(Screen().Foreground(Screen().ColumnOf(22, message), 22), message == command.Failure ? Red : Yellow);
+    ASSERT_TRUE(Screen().WaitForText(MainRows.Answer, message)) << Screen().Dump();
+    EXPECT_EQ(Screen().Foreground(Screen().ColumnOf(MainRows.Answer, message), MainRows.Answer), message == command.Failure ? Red : Yellow);
     Screen().Send(Enter);
-    ASSERT_TRUE(Screen().WaitForCursor(33, 20));
+    ASSERT_TRUE(Screen().WaitForCursor(33, MainRows.Choice));
   }
 };
 
@@ -79,10 +80,10 @@ TEST_P(FileChangedUnderTheProgram, FailsWithoutWritingAndSucceedsOnceTheFileIsBa
   auto& screen = Screen();
   // An edit, so that the save has something to write.
   screen.Send("2");
-  ASSERT_TRUE(screen.WaitForText(22, U8(u8"(Y=是，N=否)")));
+  ASSERT_TRUE(screen.WaitForText(MainRows.Answer, U8(u8"(Y=是，N=否)")));
   screen.Send("y");
-  ASSERT_TRUE(screen.WaitForText(11, U8(u8"(是)")));
-  ASSERT_TRUE(screen.WaitForCursor(33, 20));
+  ASSERT_TRUE(screen.WaitForText(MainRows.Line(2), U8(u8"(是)")));
+  ASSERT_TRUE(screen.WaitForCursor(33, MainRows.Choice));
 
   replacement.Apply(GameFile);
   const bool isFile = fs::is_regular_file(GameFile);
@@ -186,15 +187,15 @@ TEST_F(UnderStrace, ASignalDuringASaveWaitsForAllTwentyThreeBytes) {
     StartUnderStrace({"-e", "trace=pwrite64", "-e", "inject=pwrite64:delay_exit=300000"});
     auto& screen = Traced();
     screen.Send("D");
-    ASSERT_TRUE(screen.WaitForText(22, U8(u8"确认都恢复到默认值吗")));
+    ASSERT_TRUE(screen.WaitForText(MainRows.Answer, U8(u8"确认都恢复到默认值吗")));
     screen.Send("y");
-    ASSERT_TRUE(screen.WaitForText(22, U8(u8"已恢复到默认值")));
+    ASSERT_TRUE(screen.WaitForText(MainRows.Answer, U8(u8"已恢复到默认值")));
     screen.Send(Enter);
-    ASSERT_TRUE(screen.WaitForCursor(33, 20));
+    ASSERT_TRUE(screen.WaitForCursor(33, MainRows.Choice));
     ASSERT_EQ(DefaultsInFile(), 0);
 
     screen.Send("s");
-    ASSERT_TRUE(screen.WaitForText(22, U8(u8"确认保存修改到文件吗")));
+    ASSERT_TRUE(screen.WaitForText(MainRows.Answer, U8(u8"确认保存修改到文件吗")));
     screen.Send("y");
     int written = 0;
     ASSERT_TRUE(screen.WaitUntil([&] { return (written = DefaultsInFile()) > 0; }, "the first byte written", 30s));
@@ -220,13 +221,13 @@ TEST_F(UnderStrace, AFailedFlushIsAFailedSave) {
   StartUnderStrace({"-e", "trace=fsync", "-e", "inject=fsync:error=EIO"});
   auto& screen = Traced();
   screen.Send("2");
-  ASSERT_TRUE(screen.WaitForText(22, U8(u8"(Y=是，N=否)")));
+  ASSERT_TRUE(screen.WaitForText(MainRows.Answer, U8(u8"(Y=是，N=否)")));
   screen.Send("y");
-  ASSERT_TRUE(screen.WaitForCursor(33, 20));
+  ASSERT_TRUE(screen.WaitForCursor(33, MainRows.Choice));
   screen.Send("s");
-  ASSERT_TRUE(screen.WaitForText(22, U8(u8"确认保存修改到文件吗")));
+  ASSERT_TRUE(screen.WaitForText(MainRows.Answer, U8(u8"确认保存修改到文件吗")));
   screen.Send("y");
-  EXPECT_TRUE(screen.WaitForText(22, SaveFailed)) << screen.Dump();
+  EXPECT_TRUE(screen.WaitForText(MainRows.Answer, SaveFailed)) << screen.Dump();
   // The backup could not be flushed either, so none was put in place.
   EXPECT_FALSE(fs::exists(GameFile + ".bak"));
 }

@@ -111,9 +111,9 @@ testing::AssertionResult AdjustorSession::SendAndWait(const std::string& keys, i
 }
 
 testing::AssertionResult AdjustorSession::ExitQuestionIn(int colour) {
-  RETURN_IF_FAILED(SendAndWait("0", 22, U8(u8"(Y=是，N=否)")));
-  const int column = Screen().ColumnOf(22, U8(u8"确认"));
-  const int shown = Screen().Foreground(column, 22);
+  RETURN_IF_FAILED(SendAndWait("0", MainRows.Answer, U8(u8"(Y=是，N=否)")));
+  const int column = Screen().ColumnOf(MainRows.Answer, U8(u8"确认"));
+  const int shown = Screen().Foreground(column, MainRows.Answer);
   Screen().Send(Esc);
   RETURN_IF_FAILED(WaitMainMenu());
   if (shown == colour) return testing::AssertionSuccess();
@@ -121,7 +121,7 @@ testing::AssertionResult AdjustorSession::ExitQuestionIn(int colour) {
 }
 
 testing::AssertionResult AdjustorSession::ExitProgram() {
-  RETURN_IF_FAILED(SendAndWait("0", 22, U8(u8"(Y=是，N=否)")));
+  RETURN_IF_FAILED(SendAndWait("0", MainRows.Answer, U8(u8"(Y=是，N=否)")));
   Screen().Send("y");
   const auto status = Screen().WaitExit();
   if (!status.has_value()) return testing::AssertionFailure() << "the program did not end";
@@ -132,8 +132,8 @@ testing::AssertionResult AdjustorSession::ExitProgram() {
 }
 
 testing::AssertionResult AdjustorSession::SaveExpecting(const std::string& message) {
-  RETURN_IF_FAILED(SendAndWait("s", 22, U8(u8"确认保存修改到文件吗？(Y=是，N=否)")));
-  RETURN_IF_FAILED(SendAndWait("y", 22, message));
+  RETURN_IF_FAILED(SendAndWait("s", MainRows.Answer, U8(u8"确认保存修改到文件吗？(Y=是，N=否)")));
+  RETURN_IF_FAILED(SendAndWait("y", MainRows.Answer, message));
   Screen().Send(Enter);
   return WaitMainMenu();
 }

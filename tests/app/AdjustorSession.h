@@ -20,8 +20,10 @@
 #include <vector>
 
 #include "GameFileMaker.h"
+#include "ScreenRows.h"
 #include "TempDir.h"
 #include "Terminal.h"
+#include "xData.h"
 
 namespace AdjustorTest {
 
@@ -47,7 +49,8 @@ inline std::string KeypadDigit(int digit) { return std::string("\x1bO") + static
 // Colours as the terminal shows them.
 enum Shade { Plain = TestTerminal::DefaultColour, Grey = 8, Green = 10, Red = 12, Yellow = 14, White = 15 };
 
-// The main menu with the release's defaults, rows 8 to 21.
+// The main menu with the release's defaults, from its title to its closing
+// separator.
 std::vector<std::string> DefaultMainMenu();
 
 // Display columns of UTF-8 text: a Chinese character takes two.
@@ -90,8 +93,8 @@ class AdjustorSession : public testing::Test {
   // Sends keys, then waits until text shows in row.
   [[nodiscard]] testing::AssertionResult SendAndWait(const std::string& keys, int row, const std::string& text);
   // Waits for a menu to be drawn and waiting for its key: its choice point.
-  [[nodiscard]] testing::AssertionResult WaitMainMenu() { return Screen().WaitForCursor(33, 20); }
-  [[nodiscard]] testing::AssertionResult WaitWarPowerMenu() { return Screen().WaitForCursor(35, 20); }
+  [[nodiscard]] testing::AssertionResult WaitMainMenu() { return Screen().WaitForCursor(33, MainRows.Choice); }
+  [[nodiscard]] testing::AssertionResult WaitWarPowerMenu() { return Screen().WaitForCursor(35, WarRows.Choice); }
 
   // Asks the exit question, compares the colour it is asked in and goes back
   // with Esc: yellow while nothing is unsaved, red after edits.
@@ -107,7 +110,7 @@ class AdjustorSession : public testing::Test {
 
   // The bytes of Main.exe now.
   std::vector<std::uint8_t> GameBytes(const std::string& path = {});
-  // The byte at patch-point position 1..23 in Main.exe now.
+  // The byte at a patch point (an xData::PatchPointName) in Main.exe now.
   int PositionInFile(int position);
 
  private:

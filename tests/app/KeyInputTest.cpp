@@ -4,6 +4,7 @@
 #include <termios.h>
 
 #include "AdjustorSession.h"
+#include "ScreenRows.h"
 
 namespace AdjustorTest {
 namespace {
@@ -17,12 +18,12 @@ const std::string Saved = U8(u8"                         保存到文件成功�
 const std::string Left = "\x1b[D", Home = "\x1b[H", End = "\x1b[F", Delete = "\x1b[3~";
 const std::string KeypadEnter = "\x1bOM";
 
-bool AtMainMenu(TestTerminal::Session& screen) { return screen.WaitForCursor(33, 20); }
+bool AtMainMenu(TestTerminal::Session& screen) { return screen.WaitForCursor(33, MainRows.Choice); }
 
 // Key 4 at the main menu: the prompt of the percentage, waiting for a number.
 testing::AssertionResult OpenPercentPrompt(TestTerminal::Session& screen) {
   screen.Send("4");
-  return screen.WaitForText(22, PercentPrompt);
+  return screen.WaitForText(MainRows.Answer, PercentPrompt);
 }
 
 struct Noise {
@@ -41,9 +42,9 @@ TEST_P(LeakingSequences, DoNothingAtTheMainMenu) {
   auto& screen = Screen();
   screen.Send(GetParam().Bytes);
   screen.Settle();
-  ExpectRows(8, DefaultMainMenu());
-  EXPECT_EQ(screen.RowText(22), "");
-  EXPECT_EQ(screen.Cursor(), std::make_pair(33, 20));
+  ExpectRows(MainRows.Title, DefaultMainMenu());
+  EXPECT_EQ(screen.RowText(MainRows.Answer), "");
+  EXPECT_EQ(screen.Cursor(), std::make_pair(33, MainRows.Choice));
   EXPECT_EQ(GameBytes(), before);
   // The next key is read as usual, and nothing was edited.
   EXPECT_TRUE(ExitQuestionIn(Yellow));
@@ -66,23 +67,23 @@ TEST_F(KeyInput, AltAndCtrlWithAKeyGiveThatKey) {
   // Alt+Y is Y, which the main menu does not take: no exit question, no end.
   screen.Send("\x1by");
   screen.Settle();
-  EXPECT_EQ(screen.RowText(22), "");
+  EXPECT_EQ(screen.RowText(MainRows.Answer), "");
   // Alt+1 opens switch 1, Alt+Y answers it.
   screen.Send("\x1b" "1");
-  ASSERT_TRUE(screen.WaitForText(22, YesNo));
+  ASSERT_TRUE(screen.WaitForText(MainRows.Answer, YesNo));
   screen.Send("\x1by");
-  ASSERT_TRUE(screen.WaitForText(10, U8(u8"(是)")));
+  ASSERT_TRUE(screen.WaitForText(MainRows.Line(1), U8(u8"(是)")));
   ASSERT_TRUE(AtMainMenu(screen));
   // Ctrl+S is S (flow control is off, so it freezes nothing) and Ctrl+Y is Y;
   // at the question Ctrl+S is a key the question does not take.
   EXPECT_EQ(screen.TermiosNow().c_iflag & IXON, 0u);
   screen.Send("\x13");
-  ASSERT_TRUE(screen.WaitForText(22, U8(u8"确认保存修改到文件吗？") + YesNo));
+  ASSERT_TRUE(screen.WaitForText(MainRows.Answer, U8(u8"确认保存修改到文件吗？") + YesNo));
   screen.Send("\x13");
   screen.Settle();
-  EXPECT_EQ(screen.RowText(22).find(U8(u8"保存到文件成功")), std::string::npos);
+  EXPECT_EQ(screen.RowText(MainRows.Answer).find(U8(u8"保存到文件成功")), std::string::npos);
   screen.Send("\x19");
-  ASSERT_TRUE(screen.WaitForText(22, Saved));
+  ASSERT_TRUE(screen.WaitForText(MainRows.Answer, Saved));
   screen.Send(Enter);
   ASSERT_TRUE(AtMainMenu(screen));
   EXPECT_EQ(PositionInFile(1), 0);
@@ -109,10 +110,10 @@ TEST_P(NumberEditing, StoresWhatItShows) {
   ASSERT_TRUE(OpenPercentPrompt(screen));
   const int start = Columns(PercentPrompt);
   screen.Send(e.Keys);
-  ASSERT_TRUE(screen.WaitUntil([&] { return screen.RowText(22) == PercentPrompt + e.Shown; }, "the typed text"));
-  EXPECT_TRUE(screen.WaitForCursor(start + e.Cursor, 22));
+  ASSERT_TRUE(screen.WaitUntil([&] { return screen.RowText(MainRows.Answer) == PercentPrompt + e.Shown; }, "the typed text"));
+  EXPECT_TRUE(screen.WaitForCursor(start + e.Cursor, MainRows.Answer));
   screen.Send(e.LineEnd);
-  ASSERT_TRUE(screen.WaitForText(13, "(" + std::to_string(e.Stored) + "%)"));
+  ASSERT_TRUE(screen.WaitForText(MainRows.Line(4), "(" + std::to_string(e.Stored) + "%)"));
   ASSERT_TRUE(AtMainMenu(screen));
 }
 
@@ -133,11 +134,11 @@ TEST_F(KeyInput, EscClearsTheTypedLine) {
   auto& screen = Screen();
   ASSERT_TRUE(OpenPercentPrompt(screen));
   screen.Send("77");
-  ASSERT_TRUE(screen.WaitForText(22, PercentPrompt + "77"));
+  ASSERT_TRUE(screen.WaitForText(MainRows.Answer, PercentPrompt + "77"));
   screen.Send(Esc);
-  ASSERT_TRUE(screen.WaitUntil([&] { return screen.RowText(22) == PercentPrompt; }, "the line cleared"));
+  ASSERT_TRUE(screen.WaitUntil([&] { return screen.RowText(MainRows.Answer) == PercentPrompt; }, "the line cleared"));
   screen.Send("45\r");
-  ASSERT_TRUE(screen.WaitForText(13, "(45%)"));
+  ASSERT_TRUE(screen.WaitForText(MainRows.Line(4), "(45%)"));
 }
 
 // Keys typed ahead of the prompt go through the same editor.
@@ -145,9 +146,9 @@ TEST_F(KeyInput, TypeAheadIsEdited) {
   ASSERT_TRUE(StartAtMainMenu());
   auto& screen = Screen();
   screen.Send("4" "49\x7f" "3\r");
-  ASSERT_TRUE(screen.WaitForText(13, "(43%)"));
+  ASSERT_TRUE(screen.WaitForText(MainRows.Line(4), "(43%)"));
   ASSERT_TRUE(AtMainMenu(screen));
-  EXPECT_EQ(screen.RowText(22), "");
+  EXPECT_EQ(screen.RowText(MainRows.Answer), "");
 }
 
 // A paste of several lines at a prompt: each line goes to the read that is
@@ -158,10 +159,10 @@ TEST_F(KeyInput, AMultiLinePasteIsReadLineByLine) {
   const std::string banner = screen.RowText(1);
   ASSERT_TRUE(OpenPercentPrompt(screen));
   screen.Send("12\r" "4" "34\r");
-  ASSERT_TRUE(screen.WaitForText(13, "(34%)"));
+  ASSERT_TRUE(screen.WaitForText(MainRows.Line(4), "(34%)"));
   ASSERT_TRUE(AtMainMenu(screen));
   EXPECT_EQ(screen.RowText(1), banner);
-  EXPECT_EQ(screen.RowText(22), "");
+  EXPECT_EQ(screen.RowText(MainRows.Answer), "");
   EXPECT_TRUE(ExitQuestionIn(Red));
 }
 
@@ -173,12 +174,12 @@ TEST_F(KeyInput, AnOverlongLineIsRefusedAtTheRowsEnd) {
   ASSERT_TRUE(OpenPercentPrompt(screen));
   const int room = 79 - Columns(PercentPrompt);
   screen.Send(std::string(100, '1'));
-  ASSERT_TRUE(screen.WaitUntil([&] { return screen.RowText(22) == PercentPrompt + std::string(room, '1'); },
+  ASSERT_TRUE(screen.WaitUntil([&] { return screen.RowText(MainRows.Answer) == PercentPrompt + std::string(room, '1'); },
                                "the line up to the last column"));
-  EXPECT_TRUE(screen.WaitForCursor(79, 22));
-  EXPECT_EQ(screen.RowText(23), "");
+  EXPECT_TRUE(screen.WaitForCursor(79, MainRows.Answer));
+  EXPECT_EQ(screen.RowText(MainRows.Below), "");
   screen.Send("\x7f\x7f" "\r");
-  EXPECT_TRUE(screen.WaitForText(22, Invalid));
+  EXPECT_TRUE(screen.WaitForText(MainRows.Answer, Invalid));
 }
 
 // A resize, Ctrl+L or a return from Ctrl+Z in the middle of a number shows
@@ -188,21 +189,21 @@ TEST_F(KeyInput, RepaintsKeepTheTypedNumber) {
   auto& screen = Screen();
   ASSERT_TRUE(OpenPercentPrompt(screen));
   screen.Send("3");
-  ASSERT_TRUE(screen.WaitForText(22, PercentPrompt + "3"));
+  ASSERT_TRUE(screen.WaitForText(MainRows.Answer, PercentPrompt + "3"));
   screen.Resize(30, 100);
-  ASSERT_TRUE(screen.WaitUntil([&] { return screen.RowText(22) == PercentPrompt + "3"; }, "the text after a resize"));
+  ASSERT_TRUE(screen.WaitUntil([&] { return screen.RowText(MainRows.Answer) == PercentPrompt + "3"; }, "the text after a resize"));
   screen.Send("\x0c");
   screen.Settle();
-  EXPECT_EQ(screen.RowText(22), PercentPrompt + "3");
+  EXPECT_EQ(screen.RowText(MainRows.Answer), PercentPrompt + "3");
   // Without a job-control shell the stop itself is discarded: the program
   // gives the terminal back and takes it again.
   const std::size_t before = screen.Output().size();
   screen.Send("\x1a");
   ASSERT_TRUE(screen.WaitUntil([&] { return screen.Output().find("\x1b[?1049h", before) != std::string::npos; },
                                "the screen taken again"));
-  ASSERT_TRUE(screen.WaitUntil([&] { return screen.RowText(22) == PercentPrompt + "3"; }, "the text after a stop"));
+  ASSERT_TRUE(screen.WaitUntil([&] { return screen.RowText(MainRows.Answer) == PercentPrompt + "3"; }, "the text after a stop"));
   screen.Send("7\r");
-  EXPECT_TRUE(screen.WaitForText(13, "(37%)"));
+  EXPECT_TRUE(screen.WaitForText(MainRows.Line(4), "(37%)"));
 }
 
 // A terminal smaller than 80 x 25 shows the size needed instead of a garbled
@@ -218,8 +219,8 @@ TEST_F(KeyInput, ASmallTerminalShowsTheSizeNeeded) {
   screen.Resize(25, 80);
   ASSERT_TRUE(AtMainMenu(screen));
   screen.Settle();
-  ExpectRows(8, DefaultMainMenu());
-  EXPECT_EQ(screen.RowText(22), "");
+  ExpectRows(MainRows.Title, DefaultMainMenu());
+  EXPECT_EQ(screen.RowText(MainRows.Answer), "");
   EXPECT_TRUE(ExitQuestionIn(Yellow));
 }
 

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "AdjustorSession.h"
+#include "ScreenRows.h"
 
 namespace AdjustorTest {
 namespace {
@@ -48,16 +49,16 @@ class Launch : public AdjustorSession {
   // Expects failure screen A and ends it: exit code 2.
   void ExpectNoGameFileScreen() {
     ASSERT_TRUE(Screen().WaitForScreenText(U8(u8"请按回车键退出...")));
-    EXPECT_EQ(Screen().RowText(8) + Screen().RowText(9), NoFile) << Screen().Dump();
+    EXPECT_EQ(Screen().RowText(BelowBanner) + Screen().RowText(BelowBanner + 1), NoFile) << Screen().Dump();
     Screen().Send(Enter);
     EXPECT_EQ(ExitCode(Screen()), 2);
   }
 
-  void WaitMainMenuOf() { ASSERT_TRUE(Screen().WaitForCursor(33, 20)) << Screen().Dump(); }
+  void WaitMainMenuOf() { ASSERT_TRUE(Screen().WaitForCursor(33, MainRows.Choice)) << Screen().Dump(); }
 
   void ExitFromMainMenu() {
     Screen().Send("0");
-    ASSERT_TRUE(Screen().WaitForText(22, U8(u8"(Y=是，N=否)")));
+    ASSERT_TRUE(Screen().WaitForText(MainRows.Answer, U8(u8"(Y=是，N=否)")));
     Screen().Send("y");
     EXPECT_EQ(ExitCode(Screen()), 0);
   }
@@ -142,16 +143,16 @@ TEST_P(NamedGame, TakesThePlaceOfTheSearch) {
   if (const auto at = argument.find("@ROOT@"); at != std::string::npos) argument.replace(at, 6, Root);
   StartWith({"--", argument}, Root);
   WaitMainMenuOf();
-  ExpectRows(8, DefaultMainMenu());
+  ExpectRows(MainRows.Title, DefaultMainMenu());
   Screen().Send("1");
-  ASSERT_TRUE(Screen().WaitForText(22, U8(u8"(Y=是，N=否)")));
+  ASSERT_TRUE(Screen().WaitForText(MainRows.Answer, U8(u8"(Y=是，N=否)")));
   Screen().Send("y");
-  ASSERT_TRUE(Screen().WaitForText(10, U8(u8"(是)")));
+  ASSERT_TRUE(Screen().WaitForText(MainRows.Line(1), U8(u8"(是)")));
   WaitMainMenuOf();
   Screen().Send("s");
-  ASSERT_TRUE(Screen().WaitForText(22, U8(u8"(Y=是，N=否)")));
+  ASSERT_TRUE(Screen().WaitForText(MainRows.Answer, U8(u8"(Y=是，N=否)")));
   Screen().Send("y");
-  ASSERT_TRUE(Screen().WaitForText(22, Saved));
+  ASSERT_TRUE(Screen().WaitForText(MainRows.Answer, Saved));
   Screen().Send(Enter);
   WaitMainMenuOf();
   EXPECT_EQ(PositionInFile(1), 0) << "the named file was written";
@@ -187,8 +188,8 @@ TEST_F(Launch, AFileThatIsNotThereGivesScreenAAndSaysSo) {
 TEST_F(Launch, AnUpperCaseMainExeIsFoundAndWritten) {
   GameFile = GameDirectory + "/MAIN.EXE";
   ASSERT_TRUE(StartAtMainMenu());
-  ExpectRows(8, DefaultMainMenu());
-  ASSERT_TRUE(SendAndWait("1", 22, U8(u8"(Y=是，N=否)")));
+  ExpectRows(MainRows.Title, DefaultMainMenu());
+  ASSERT_TRUE(SendAndWait("1", MainRows.Answer, U8(u8"(Y=是，N=否)")));
   Screen().Send("y");
   ASSERT_TRUE(WaitMainMenu());
   ASSERT_TRUE(SaveExpecting(Saved));

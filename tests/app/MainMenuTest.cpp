@@ -7,6 +7,7 @@
 #include <map>
 
 #include "AdjustorSession.h"
+#include "ScreenRows.h"
 
 namespace AdjustorTest {
 namespace {
@@ -31,14 +32,14 @@ class Switches : public AdjustorSession, public testing::WithParamInterface<Swit
  protected:
   void Answer(const char* answer, const char8_t* shown) {
     const Switch& item = GetParam();
-    ASSERT_TRUE(SendAndWait(item.Key, 22, U8(item.Question)));
-    EXPECT_EQ(Screen().RowText(20), std::string(25, ' ') + U8(u8"请选择：") + "[" + item.Key + "]");
-    EXPECT_EQ(Screen().Foreground(33, 20), Yellow);
-    EXPECT_EQ(Screen().Foreground(23, 22), Yellow);
+    ASSERT_TRUE(SendAndWait(item.Key, MainRows.Answer, U8(item.Question)));
+    EXPECT_EQ(Screen().RowText(MainRows.Choice), std::string(25, ' ') + U8(u8"请选择：") + "[" + item.Key + "]");
+    EXPECT_EQ(Screen().Foreground(33, MainRows.Choice), Yellow);
+    EXPECT_EQ(Screen().Foreground(23, MainRows.Answer), Yellow);
     Screen().Send(answer);
     ASSERT_TRUE(WaitMainMenu());
     EXPECT_NE(Screen().RowText(item.Row).find(U8(shown)), std::string::npos) << Screen().Dump();
-    EXPECT_EQ(Screen().RowText(22), "");
+    EXPECT_EQ(Screen().RowText(MainRows.Answer), "");
   }
   void ExpectInFile(const std::vector<int>& bytes) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -71,13 +72,13 @@ TEST_P(Switches, YesAndNoWriteTheirBytesAndEscChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Keys, Switches,
     testing::Values(
-        Switch{"1", 10, u8"                       君主可任命自己为军师？(Y=是，N=否)", {1}, {0}, {16}},
-        Switch{"2", 11, u8"                       进行赏赐不会消耗指令？(Y=是，N=否)", {2}, {0}, {1}},
-        Switch{"3", 12, u8"                       战败被俘后不会被剁掉？(Y=是，N=否)", {3}, {1}, {2}},
-        Switch{"5", 14, u8"                       可重复任命同一将军位？(Y=是，N=否)", {5}, {0}, {3}},
-        Switch{"6", 15, u8"                       在情报中显示隐居武将？(Y=是，N=否)", {6, 7, 8}, {223, 0, 0},
+        Switch{"1", MainRows.Line(1), u8"                       君主可任命自己为军师？(Y=是，N=否)", {xData::RulerMayBeStrategist}, {0}, {16}},
+        Switch{"2", MainRows.Line(2), u8"                       进行赏赐不会消耗指令？(Y=是，N=否)", {xData::RewardsKeepCommand}, {0}, {1}},
+        Switch{"3", MainRows.Line(3), u8"                       战败被俘后不会被剁掉？(Y=是，N=否)", {xData::CapturedNotExecuted}, {1}, {2}},
+        Switch{"5", MainRows.Line(5), u8"                       可重复任命同一将军位？(Y=是，N=否)", {xData::GeneralPostRepeats}, {0}, {3}},
+        Switch{"6", MainRows.Line(6), u8"                       在情报中显示隐居武将？(Y=是，N=否)", {xData::SecludedShownByte1, xData::SecludedShownByte2, xData::SecludedShownByte3}, {223, 0, 0},
                {95, 158, 161}},
-        Switch{"7", 16, u8"                       被灭的电脑君主必投降？(Y=是，N=否)", {9, 10, 11}, {233, 6, 1},
+        Switch{"7", MainRows.Line(7), u8"                       被灭的电脑君主必投降？(Y=是，N=否)", {xData::RulerSurrendersByte1, xData::RulerSurrendersByte2, xData::RulerSurrendersByte3}, {233, 6, 1},
                {255, 118, 6}}),
     [](const testing::TestParamInfo<Switch>& info) { return std::string("Key") + info.param.Key; });
 
@@ -87,32 +88,32 @@ TEST_F(MainMenu, ThePercentageTakesFiveToNinetyFiveAndRejectsTheRest) {
   const std::string prompt = U8(u8"                         战胜后学习阵型的几率(5-95)：");
   // Rejected lines: the red message, a wait, nothing changed.
   for (const std::string line : {"4", "96", "abc", "5.0", " ", "50 "}) {
-    ASSERT_TRUE(SendAndWait("4", 22, prompt));
-    EXPECT_EQ(screen.Foreground(25, 22), Yellow);
+    ASSERT_TRUE(SendAndWait("4", MainRows.Answer, prompt));
+    EXPECT_EQ(screen.Foreground(25, MainRows.Answer), Yellow);
     TypeLine(line);
-    ASSERT_TRUE(screen.WaitForText(22, Invalid));
-    EXPECT_EQ(screen.RowText(23), "");
-    EXPECT_EQ(screen.Foreground(25, 22), Red);
+    ASSERT_TRUE(screen.WaitForText(MainRows.Answer, Invalid));
+    EXPECT_EQ(screen.RowText(MainRows.Below), "");
+    EXPECT_EQ(screen.Foreground(25, MainRows.Answer), Red);
     screen.Send(Enter);
     ASSERT_TRUE(WaitMainMenu());
-    EXPECT_NE(screen.RowText(13).find("(20%)"), std::string::npos) << line;
+    EXPECT_NE(screen.RowText(MainRows.Line(4)).find("(20%)"), std::string::npos) << line;
   }
   // An empty line returns at once, without a message.
-  ASSERT_TRUE(SendAndWait("4", 22, prompt));
+  ASSERT_TRUE(SendAndWait("4", MainRows.Answer, prompt));
   TypeLine("");
   ASSERT_TRUE(WaitMainMenu());
-  EXPECT_EQ(screen.RowText(22), "");
+  EXPECT_EQ(screen.RowText(MainRows.Answer), "");
   EXPECT_TRUE(ExitQuestionIn(Yellow));
 
   for (const std::string line : {"5", "95", "$32"}) {
-    ASSERT_TRUE(SendAndWait("4", 22, prompt));
+    ASSERT_TRUE(SendAndWait("4", MainRows.Answer, prompt));
     TypeLine(line);
     ASSERT_TRUE(WaitMainMenu());
   }
-  EXPECT_NE(screen.RowText(13).find("(50%)"), std::string::npos) << screen.Dump();
+  EXPECT_NE(screen.RowText(MainRows.Line(4)).find("(50%)"), std::string::npos) << screen.Dump();
   EXPECT_TRUE(ExitQuestionIn(Red));
   ASSERT_TRUE(SaveExpecting(Saved));
-  EXPECT_EQ(PositionInFile(4), 50);
+  EXPECT_EQ(PositionInFile(xData::FormationChance), 50);
 }
 
 // Seconds since the epoch with a fraction, as timespec.
@@ -127,21 +128,21 @@ TEST_F(MainMenu, SaveWritesOnlyThePatchPointsAndRestoresTheTimes) {
   ASSERT_TRUE(StartAtMainMenu());
   auto& screen = Screen();
 
-  ASSERT_TRUE(SendAndWait("1", 22, U8(u8"(Y=是，N=否)")));
+  ASSERT_TRUE(SendAndWait("1", MainRows.Answer, U8(u8"(Y=是，N=否)")));
   screen.Send("y");
-  ASSERT_TRUE(screen.WaitForText(10, U8(u8"(是)")));
-  ASSERT_TRUE(SendAndWait("7", 22, U8(u8"(Y=是，N=否)")));
+  ASSERT_TRUE(screen.WaitForText(MainRows.Line(1), U8(u8"(是)")));
+  ASSERT_TRUE(SendAndWait("7", MainRows.Answer, U8(u8"(Y=是，N=否)")));
   screen.Send("Y");
-  ASSERT_TRUE(screen.WaitForText(16, U8(u8"(是)")));
-  ASSERT_TRUE(SendAndWait("4", 22, U8(u8"(5-95)：")));
+  ASSERT_TRUE(screen.WaitForText(MainRows.Line(7), U8(u8"(是)")));
+  ASSERT_TRUE(SendAndWait("4", MainRows.Answer, U8(u8"(5-95)：")));
   TypeLine("0x4b");
-  ASSERT_TRUE(screen.WaitForText(13, "(75%)"));
+  ASSERT_TRUE(screen.WaitForText(MainRows.Line(4), "(75%)"));
   ASSERT_TRUE(WaitMainMenu());
 
-  ASSERT_TRUE(SendAndWait("s", 22, U8(u8"                       确认保存修改到文件吗？(Y=是，N=否)")));
-  EXPECT_EQ(screen.ColumnOf(20, "[S]"), 33);
-  ASSERT_TRUE(SendAndWait("y", 22, Saved));
-  EXPECT_EQ(screen.Foreground(25, 22), Yellow);
+  ASSERT_TRUE(SendAndWait("s", MainRows.Answer, U8(u8"                       确认保存修改到文件吗？(Y=是，N=否)")));
+  EXPECT_EQ(screen.ColumnOf(MainRows.Choice, "[S]"), 33);
+  ASSERT_TRUE(SendAndWait("y", MainRows.Answer, Saved));
+  EXPECT_EQ(screen.Foreground(25, MainRows.Answer), Yellow);
   screen.Send(" ");
   ASSERT_TRUE(WaitMainMenu());
 
@@ -155,7 +156,7 @@ TEST_F(MainMenu, SaveWritesOnlyThePatchPointsAndRestoresTheTimes) {
 
   auto after = GameBytes();
   ASSERT_EQ(after.size(), 825784u);
-  const std::map<int, int> changed = {{1, 0}, {4, 75}, {9, 233}, {10, 6}, {11, 1}};
+  const std::map<int, int> changed = {{xData::RulerMayBeStrategist, 0}, {xData::FormationChance, 75}, {xData::RulerSurrendersByte1, 233}, {xData::RulerSurrendersByte2, 6}, {xData::RulerSurrendersByte3, 1}};
   for (const auto& [position, value] : changed) {
     const auto offset = GameFileMaker::ReleasePatchPoints[static_cast<std::size_t>(position - 1)].Offset;
     EXPECT_EQ(after[offset], value) << "position " << position;
@@ -171,12 +172,12 @@ TEST_F(MainMenu, SaveAnsweredNoOrEscWritesNothing) {
   const auto before = GameBytes();
   ASSERT_TRUE(StartAtMainMenu());
   auto& screen = Screen();
-  ASSERT_TRUE(SendAndWait("1", 22, U8(u8"(Y=是，N=否)")));
+  ASSERT_TRUE(SendAndWait("1", MainRows.Answer, U8(u8"(Y=是，N=否)")));
   screen.Send("y");
-  ASSERT_TRUE(screen.WaitForText(10, U8(u8"(是)")));
+  ASSERT_TRUE(screen.WaitForText(MainRows.Line(1), U8(u8"(是)")));
   ASSERT_TRUE(WaitMainMenu());
   for (const char* answer : {"n", Esc}) {
-    ASSERT_TRUE(SendAndWait("S", 22, U8(u8"确认保存修改到文件吗")));
+    ASSERT_TRUE(SendAndWait("S", MainRows.Answer, U8(u8"确认保存修改到文件吗")));
     screen.Send(answer);
     ASSERT_TRUE(WaitMainMenu());
   }
@@ -200,9 +201,9 @@ TEST_P(RefusedSave, LeavesTheFileUntouched) {
   ASSERT_EQ(stat(GameFile.c_str(), &statusBefore), 0);
   ASSERT_TRUE(StartAtMainMenu());
   auto& screen = Screen();
-  ASSERT_TRUE(SendAndWait("s", 22, U8(u8"确认保存修改到文件吗")));
-  ASSERT_TRUE(SendAndWait("y", 22, U8(u8"                         隐藏武力的武将冲突，无法保存...")));
-  EXPECT_EQ(screen.Foreground(25, 22), Red);
+  ASSERT_TRUE(SendAndWait("s", MainRows.Answer, U8(u8"确认保存修改到文件吗")));
+  ASSERT_TRUE(SendAndWait("y", MainRows.Answer, U8(u8"                         隐藏武力的武将冲突，无法保存...")));
+  EXPECT_EQ(screen.Foreground(25, MainRows.Answer), Red);
   screen.Send(Enter);
   ASSERT_TRUE(WaitMainMenu());
   EXPECT_TRUE(GameBytes() == before);
@@ -214,8 +215,8 @@ TEST_P(RefusedSave, LeavesTheFileUntouched) {
 
 INSTANTIATE_TEST_SUITE_P(
     Receivers, RefusedSave,
-    testing::Values(Clash{"OskettsIsVardocs", {{19, 2}}}, Clash{"OskettsIsMisrels", {{19, 8}}},
-                    Clash{"MisrelsBeyond255", {{13, 250}}}),
+    testing::Values(Clash{"OskettsIsVardocs", {{xData::OskettReceiverLow, 2}}}, Clash{"OskettsIsMisrels", {{xData::OskettReceiverLow, 8}}},
+                    Clash{"MisrelsBeyond255", {{xData::VardocReceiver, 250}}}),
     [](const testing::TestParamInfo<Clash>& info) { return std::string(info.param.Name); });
 
 TEST_F(MainMenu, AFailedSaveOnAReadOnlyFileKeepsTheEditsUnsaved) {
@@ -224,17 +225,17 @@ TEST_F(MainMenu, AFailedSaveOnAReadOnlyFileKeepsTheEditsUnsaved) {
   const auto before = GameBytes();
   ASSERT_TRUE(StartAtMainMenu());
   auto& screen = Screen();
-  ASSERT_TRUE(SendAndWait("2", 22, U8(u8"(Y=是，N=否)")));
+  ASSERT_TRUE(SendAndWait("2", MainRows.Answer, U8(u8"(Y=是，N=否)")));
   screen.Send("y");
-  ASSERT_TRUE(screen.WaitForText(11, U8(u8"(是)")));
+  ASSERT_TRUE(screen.WaitForText(MainRows.Line(2), U8(u8"(是)")));
   ASSERT_TRUE(WaitMainMenu());
   ASSERT_TRUE(SaveExpecting(U8(u8"                         保存到文件失败，按回车键返回...")));
   EXPECT_TRUE(GameBytes() == before);
   EXPECT_TRUE(ExitQuestionIn(Red));
   // The correction cannot write either.
-  ASSERT_TRUE(SendAndWait("9", 22, U8(u8"修正会立即保存")));
-  ASSERT_TRUE(SendAndWait("y", 22, U8(u8"                         存盘时出现异常，按回车键返回...")));
-  EXPECT_EQ(screen.Foreground(25, 22), Red);
+  ASSERT_TRUE(SendAndWait("9", MainRows.Answer, U8(u8"修正会立即保存")));
+  ASSERT_TRUE(SendAndWait("y", MainRows.Answer, U8(u8"                         存盘时出现异常，按回车键返回...")));
+  EXPECT_EQ(screen.Foreground(25, MainRows.Answer), Red);
   screen.Send(Enter);
   ASSERT_TRUE(WaitMainMenu());
   EXPECT_TRUE(GameBytes() == before);
@@ -249,8 +250,8 @@ TEST_F(MainMenu, TheCorrectionTogglesItsThreeBytesAndKeepsTheRest) {
 
   // N and Esc do nothing.
   for (const char* answer : {"n", Esc}) {
-    ASSERT_TRUE(SendAndWait("9", 22, U8(u8"                       修正会立即保存，确认？(Y=是，N=否)")));
-    EXPECT_EQ(screen.ColumnOf(20, "[9]"), 33);
+    ASSERT_TRUE(SendAndWait("9", MainRows.Answer, U8(u8"                       修正会立即保存，确认？(Y=是，N=否)")));
+    EXPECT_EQ(screen.ColumnOf(MainRows.Choice, "[9]"), 33);
     screen.Send(answer);
     ASSERT_TRUE(WaitMainMenu());
   }
@@ -260,9 +261,9 @@ TEST_F(MainMenu, TheCorrectionTogglesItsThreeBytesAndKeepsTheRest) {
   const std::vector<std::vector<int>> states = {{155, 124, 21}, {150, 136, 19}};
   std::vector<std::uint8_t> afterFirst;
   for (const auto& state : states) {
-    ASSERT_TRUE(SendAndWait("9", 22, U8(u8"修正会立即保存")));
-    ASSERT_TRUE(SendAndWait("y", 22, done));
-    EXPECT_EQ(screen.Foreground(25, 22), Yellow);
+    ASSERT_TRUE(SendAndWait("9", MainRows.Answer, U8(u8"修正会立即保存")));
+    ASSERT_TRUE(SendAndWait("y", MainRows.Answer, done));
+    EXPECT_EQ(screen.Foreground(25, MainRows.Answer), Yellow);
     screen.Send(Enter);
     ASSERT_TRUE(WaitMainMenu());
     const auto bytes = GameBytes();
@@ -287,46 +288,46 @@ TEST_F(MainMenu, TheCorrectionTogglesItsThreeBytesAndKeepsTheRest) {
 
 TEST_F(MainMenu, DefaultsAreRestoredOnYesOnly) {
   GameFileMaker::GameFileLayout layout;
-  layout.Positions = {{1, 0}, {4, 50}, {6, 223}, {12, 30}, {19, 100}, {23, 126}};
+  layout.Positions = {{xData::RulerMayBeStrategist, 0}, {xData::FormationChance, 50}, {xData::SecludedShownByte1, 223}, {xData::VardocWarPower, 30}, {xData::OskettReceiverLow, 100}, {xData::SpecialKillBelowToo, 126}};
   ASSERT_TRUE(StartAtMainMenu(layout));
   auto& screen = Screen();
   const std::string question = U8(u8"                       确认都恢复到默认值吗？(Y=是，N=否)");
-  EXPECT_NE(screen.RowText(10).find(U8(u8"(是)")), std::string::npos);
-  EXPECT_NE(screen.RowText(13).find("(50%)"), std::string::npos);
+  EXPECT_NE(screen.RowText(MainRows.Line(1)).find(U8(u8"(是)")), std::string::npos);
+  EXPECT_NE(screen.RowText(MainRows.Line(4)).find("(50%)"), std::string::npos);
 
   // Esc: straight back, no message.
-  ASSERT_TRUE(SendAndWait("d", 22, question));
-  EXPECT_EQ(screen.ColumnOf(20, "[D]"), 33);
+  ASSERT_TRUE(SendAndWait("d", MainRows.Answer, question));
+  EXPECT_EQ(screen.ColumnOf(MainRows.Choice, "[D]"), 33);
   screen.Send(Esc);
   ASSERT_TRUE(WaitMainMenu());
-  EXPECT_NE(screen.RowText(13).find("(50%)"), std::string::npos);
+  EXPECT_NE(screen.RowText(MainRows.Line(4)).find("(50%)"), std::string::npos);
 
   // N: a red message first, nothing restored.
-  ASSERT_TRUE(SendAndWait("D", 22, question));
-  ASSERT_TRUE(SendAndWait("n", 22, U8(u8"                         已放弃恢复默认，按回车键返回...")));
-  EXPECT_EQ(screen.Foreground(25, 22), Red);
+  ASSERT_TRUE(SendAndWait("D", MainRows.Answer, question));
+  ASSERT_TRUE(SendAndWait("n", MainRows.Answer, U8(u8"                         已放弃恢复默认，按回车键返回...")));
+  EXPECT_EQ(screen.Foreground(25, MainRows.Answer), Red);
   screen.Send(Esc);
   ASSERT_TRUE(WaitMainMenu());
-  EXPECT_NE(screen.RowText(13).find("(50%)"), std::string::npos);
+  EXPECT_NE(screen.RowText(MainRows.Line(4)).find("(50%)"), std::string::npos);
   EXPECT_TRUE(ExitQuestionIn(Yellow));
 
   // Y: every position back to its default, the war-power ones included.
-  ASSERT_TRUE(SendAndWait("d", 22, question));
-  ASSERT_TRUE(SendAndWait("y", 22, U8(u8"                         已恢复到默认值，按回车键返回...")));
-  EXPECT_EQ(screen.Foreground(25, 22), Yellow);
+  ASSERT_TRUE(SendAndWait("d", MainRows.Answer, question));
+  ASSERT_TRUE(SendAndWait("y", MainRows.Answer, U8(u8"                         已恢复到默认值，按回车键返回...")));
+  EXPECT_EQ(screen.Foreground(25, MainRows.Answer), Yellow);
   screen.Send(Enter);
   ASSERT_TRUE(WaitMainMenu());
-  ExpectRows(8, DefaultMainMenu());
+  ExpectRows(MainRows.Title, DefaultMainMenu());
   EXPECT_TRUE(ExitQuestionIn(Red));
   screen.Send("8");
   ASSERT_TRUE(WaitWarPowerMenu());
-  EXPECT_NE(screen.RowText(10).find("(16)"), std::string::npos);
-  EXPECT_EQ(screen.RowText(16), std::string(27, ' ') + U8(u8"[7].Oskett这些转移给(椋绔)"));
-  EXPECT_NE(screen.RowText(18).find(U8(u8"(否)")), std::string::npos);
+  EXPECT_NE(screen.RowText(WarRows.Line(1)).find("(16)"), std::string::npos);
+  EXPECT_EQ(screen.RowText(WarRows.Line(7)), std::string(27, ' ') + U8(u8"[7].Oskett这些转移给(椋绔)"));
+  EXPECT_NE(screen.RowText(WarRows.Line(9)).find(U8(u8"(否)")), std::string::npos);
   screen.Send("0");
   ASSERT_TRUE(WaitMainMenu());
   ASSERT_TRUE(SaveExpecting(Saved));
-  for (int position = 1; position <= 23; ++position) {
+  for (int position = 1; position <= xData::PatchPointCount; ++position) {
     EXPECT_EQ(PositionInFile(position), GameFileMaker::ReleasePatchPoints[position - 1].Value) << position;
   }
 }
@@ -334,23 +335,23 @@ TEST_F(MainMenu, DefaultsAreRestoredOnYesOnly) {
 TEST_F(MainMenu, KeypadDigitsAndLowerCaseLettersSelect) {
   ASSERT_TRUE(StartAtMainMenu());
   auto& screen = Screen();
-  ASSERT_TRUE(SendAndWait(KeypadDigit(1), 22, U8(u8"君主可任命自己为军师？")));
+  ASSERT_TRUE(SendAndWait(KeypadDigit(1), MainRows.Answer, U8(u8"君主可任命自己为军师？")));
   screen.Send(Esc);
   ASSERT_TRUE(WaitMainMenu());
-  ASSERT_TRUE(SendAndWait(KeypadDigit(4), 22, U8(u8"(5-95)：")));
+  ASSERT_TRUE(SendAndWait(KeypadDigit(4), MainRows.Answer, U8(u8"(5-95)：")));
   TypeLine("");
   ASSERT_TRUE(WaitMainMenu());
   // Keys outside the menu's list are dropped; the next listed key counts.
-  ASSERT_TRUE(SendAndWait("xq \r" + KeypadDigit(9), 22, U8(u8"修正会立即保存")));
+  ASSERT_TRUE(SendAndWait("xq \r" + KeypadDigit(9), MainRows.Answer, U8(u8"修正会立即保存")));
   screen.Send(Esc);
   ASSERT_TRUE(WaitMainMenu());
-  ASSERT_TRUE(SendAndWait("h", 8, U8(u8"几 个 重 要 提 示")));
+  ASSERT_TRUE(SendAndWait("h", MainRows.Title, U8(u8"几 个 重 要 提 示")));
   screen.Send("0");
   ASSERT_TRUE(WaitMainMenu());
-  ASSERT_TRUE(SendAndWait(KeypadDigit(8), 8, U8(u8"武 力 和 必 杀")));
+  ASSERT_TRUE(SendAndWait(KeypadDigit(8), MainRows.Title, U8(u8"武 力 和 必 杀")));
   screen.Send(Esc);
   ASSERT_TRUE(WaitMainMenu());
-  ExpectRows(8, DefaultMainMenu());
+  ExpectRows(MainRows.Title, DefaultMainMenu());
 }
 
 }  // namespace

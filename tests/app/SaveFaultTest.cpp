@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "AdjustorSession.h"
+#include "ScreenRows.h"
 
 namespace AdjustorTest {
 namespace {
@@ -80,22 +81,22 @@ class FileChangedUnderTheProgram : public AdjustorSession, public testing::WithP
   // under the message shows there in red, with the cursor after the message.
   void Run(const Command& command, const std::string& message, bool note = false) {
     Screen().Send(command.Key);
-    ASSERT_TRUE(Screen().WaitForText(22, command.Question));
+    ASSERT_TRUE(Screen().WaitForText(MainRows.Answer, command.Question));
     Screen().Send("y");
-    ASSERT_TRUE(Screen().WaitForText(22, message)) << Screen().Dump();
-    EXPECT_EQ(Screen().Foreground(Screen().ColumnOf(22, message), 22), message == command.Failure ? Red : Yellow);
+    ASSERT_TRUE(Screen().WaitForText(MainRows.Answer, message)) << Screen().Dump();
+    EXPECT_EQ(Screen().Foreground(Screen().ColumnOf(MainRows.Answer, message), MainRows.Answer), message == command.Failure ? Red : Yellow);
     if (note) {
-      ASSERT_TRUE(Screen().WaitForText(23, ChangedElsewhere)) << Screen().Dump();
+      ASSERT_TRUE(Screen().WaitForText(MainRows.Below, ChangedElsewhere)) << Screen().Dump();
       EXPECT_EQ(Screen().RowText(23), std::string(25, ' ') + ChangedElsewhere);
-      EXPECT_EQ(Screen().Foreground(Screen().ColumnOf(23, ChangedElsewhere), 23), Red);
+      EXPECT_EQ(Screen().Foreground(Screen().ColumnOf(MainRows.Below, ChangedElsewhere), MainRows.Below), Red);
       // Both failure messages are 31 columns wide, from column 25.
-      EXPECT_TRUE(Screen().WaitForCursor(25 + 31, 22));
+      EXPECT_TRUE(Screen().WaitForCursor(25 + 31, MainRows.Answer));
     } else {
-      EXPECT_EQ(Screen().ColumnOf(23, ChangedElsewhere), -1) << Screen().Dump();
+      EXPECT_EQ(Screen().ColumnOf(MainRows.Below, ChangedElsewhere), -1) << Screen().Dump();
     }
     Screen().Send(Enter);
-    ASSERT_TRUE(Screen().WaitForCursor(33, 20));
-    EXPECT_EQ(Screen().ColumnOf(23, ChangedElsewhere), -1) << "the note outlived its message";
+    ASSERT_TRUE(Screen().WaitForCursor(33, MainRows.Choice));
+    EXPECT_EQ(Screen().ColumnOf(MainRows.Below, ChangedElsewhere), -1) << "the note outlived its message";
   }
 };
 
@@ -111,10 +112,10 @@ TEST_P(FileChangedUnderTheProgram, FailsWithoutWritingAndSucceedsOnceTheFileIsBa
   auto& screen = Screen();
   // An edit, so that the save has something to write.
   screen.Send("2");
-  ASSERT_TRUE(screen.WaitForText(22, U8(u8"(Y=是，N=否)")));
+  ASSERT_TRUE(screen.WaitForText(MainRows.Answer, U8(u8"(Y=是，N=否)")));
   screen.Send("y");
-  ASSERT_TRUE(screen.WaitForText(11, U8(u8"(是)")));
-  ASSERT_TRUE(screen.WaitForCursor(33, 20));
+  ASSERT_TRUE(screen.WaitForText(MainRows.Line(2), U8(u8"(是)")));
+  ASSERT_TRUE(screen.WaitForCursor(33, MainRows.Choice));
 
   const std::string kept = GameDirectory + "/kept";
   fs::create_hard_link(GameFile, kept);
@@ -184,7 +185,7 @@ class AnotherProgramAtTheFile : public AdjustorSession {
                                                       bool note) {
     RETURN_IF_FAILED(SendAndWait(command.Key, 22, command.Question));
     RETURN_IF_FAILED(SendAndWait("y", 22, message));
-    const bool noted = Screen().ColumnOf(23, ChangedElsewhere) >= 0;
+    const bool noted = Screen().ColumnOf(MainRows.Below, ChangedElsewhere) >= 0;
     if (noted != note) {
       return testing::AssertionFailure() << (note ? "no" : "a") << " note under the message\n" << Screen().Dump();
     }
@@ -385,7 +386,7 @@ TEST_F(AnotherProgramAtTheFile, TimesGoOnTheWrittenFileNotOnOneRenamedIntoPlace)
   ASSERT_TRUE(Screen().WaitUntil([&] { return fs::exists(pause); }, "the save paused after its last write"));
   fs::rename(newcomer, GameFile);
   fs::remove(pause);
-  ASSERT_TRUE(Screen().WaitForText(22, Saved));
+  ASSERT_TRUE(Screen().WaitForText(MainRows.Answer, Saved));
   const struct stat written = StatOf(kept);
   EXPECT_EQ(written.st_mtim.tv_sec, Written - 1);
   EXPECT_EQ(written.st_atim.tv_sec, Accessed - 1);
@@ -537,15 +538,15 @@ TEST_F(UnderStrace, ASignalDuringASaveWaitsForAllTwentyThreeBytes) {
     StartUnderStrace({"-e", "trace=pwrite64", "-e", "inject=pwrite64:delay_exit=300000"});
     auto& screen = Traced();
     screen.Send("D");
-    ASSERT_TRUE(screen.WaitForText(22, U8(u8"确认都恢复到默认值吗")));
+    ASSERT_TRUE(screen.WaitForText(MainRows.Answer, U8(u8"确认都恢复到默认值吗")));
     screen.Send("y");
-    ASSERT_TRUE(screen.WaitForText(22, U8(u8"已恢复到默认值")));
+    ASSERT_TRUE(screen.WaitForText(MainRows.Answer, U8(u8"已恢复到默认值")));
     screen.Send(Enter);
-    ASSERT_TRUE(screen.WaitForCursor(33, 20));
+    ASSERT_TRUE(screen.WaitForCursor(33, MainRows.Choice));
     ASSERT_EQ(DefaultsInFile(), 0);
 
     screen.Send("s");
-    ASSERT_TRUE(screen.WaitForText(22, U8(u8"确认保存修改到文件吗")));
+    ASSERT_TRUE(screen.WaitForText(MainRows.Answer, U8(u8"确认保存修改到文件吗")));
     screen.Send("y");
     int written = 0;
     ASSERT_TRUE(screen.WaitUntil([&] { return (written = DefaultsInFile()) > 0; }, "the first byte written", 30s));
@@ -571,13 +572,13 @@ TEST_F(UnderStrace, AFailedFlushIsAFailedSave) {
   StartUnderStrace({"-e", "trace=fsync", "-e", "inject=fsync:error=EIO"});
   auto& screen = Traced();
   screen.Send("2");
-  ASSERT_TRUE(screen.WaitForText(22, U8(u8"(Y=是，N=否)")));
+  ASSERT_TRUE(screen.WaitForText(MainRows.Answer, U8(u8"(Y=是，N=否)")));
   screen.Send("y");
-  ASSERT_TRUE(screen.WaitForCursor(33, 20));
+  ASSERT_TRUE(screen.WaitForCursor(33, MainRows.Choice));
   screen.Send("s");
-  ASSERT_TRUE(screen.WaitForText(22, U8(u8"确认保存修改到文件吗")));
+  ASSERT_TRUE(screen.WaitForText(MainRows.Answer, U8(u8"确认保存修改到文件吗")));
   screen.Send("y");
-  EXPECT_TRUE(screen.WaitForText(22, SaveFailed)) << screen.Dump();
+  EXPECT_TRUE(screen.WaitForText(MainRows.Answer, SaveFailed)) << screen.Dump();
   // The backup could not be flushed either, so none was put in place.
   EXPECT_FALSE(fs::exists(GameFile + ".bak"));
 }

@@ -6,10 +6,10 @@
 namespace {
 
 struct Receivers {
-  int Vardoc;     // position 13
-  int Distance;   // position 15, Misrel's receiver = Vardoc + Distance
-  int OskettLow;  // position 19
-  int OskettHigh; // position 20
+  int Vardoc;     // VardocReceiver
+  int Distance;   // MisrelReceiverDistance: Misrel's receiver = Vardoc + Distance
+  int OskettLow;  // OskettReceiverLow
+  int OskettHigh; // OskettReceiverHigh
   bool Collide;
 };
 
@@ -29,10 +29,10 @@ class SaveRule : public testing::TestWithParam<Receivers> {};
 
 TEST_P(SaveRule, RefusesClashingReceivers) {
   xData::ParameterTable table{};
-  xData::At(table, 13).Value = static_cast<std::uint8_t>(GetParam().Vardoc);
-  xData::At(table, 15).Value = static_cast<std::uint8_t>(GetParam().Distance);
-  xData::At(table, 19).Value = static_cast<std::uint8_t>(GetParam().OskettLow);
-  xData::At(table, 20).Value = static_cast<std::uint8_t>(GetParam().OskettHigh);
+  xData::At(table, xData::VardocReceiver).Value = static_cast<std::uint8_t>(GetParam().Vardoc);
+  xData::At(table, xData::MisrelReceiverDistance).Value = static_cast<std::uint8_t>(GetParam().Distance);
+  xData::At(table, xData::OskettReceiverLow).Value = static_cast<std::uint8_t>(GetParam().OskettLow);
+  xData::At(table, xData::OskettReceiverHigh).Value = static_cast<std::uint8_t>(GetParam().OskettHigh);
   EXPECT_EQ(Adjustor::ReceiversCollide(table), GetParam().Collide);
 }
 

@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "AdjustorSession.h"
+#include "ScreenRows.h"
 
 namespace AdjustorTest {
 namespace {
@@ -32,8 +33,8 @@ TEST_F(Startup, ShowsTheBannerAndTheMainMenuWithTheDefaults) {
   EXPECT_EQ(notice.substr(0, 2), "**");
   EXPECT_EQ(notice.substr(notice.size() - 2), "**");
   ExpectRows(6, {stars, ""});
-  ExpectRows(8, DefaultMainMenu());
-  EXPECT_EQ(screen.RowText(22), "");
+  ExpectRows(MainRows.Title, DefaultMainMenu());
+  EXPECT_EQ(screen.RowText(MainRows.Answer), "");
 
   // The title in yellow, the version in dark grey at column 30, the frame plain.
   EXPECT_EQ(screen.Foreground(19, 2), Plain);
@@ -49,19 +50,19 @@ TEST_F(Startup, ShowsTheBannerAndTheMainMenuWithTheDefaults) {
 
   // The menu: red title, value words in dark grey between plain brackets,
   // the green command line, the yellow prompt.
-  EXPECT_EQ(screen.Foreground(33, 8), Red);
-  const int word = screen.ColumnOf(10, U8(u8"否"));
-  EXPECT_EQ(screen.Foreground(word - 1, 10), Plain);
-  EXPECT_EQ(screen.Foreground(word, 10), Grey);
-  EXPECT_EQ(screen.Foreground(word + 2, 10), Plain);
-  const int percent = screen.ColumnOf(13, "20%");
-  EXPECT_EQ(screen.Foreground(percent, 13), Grey);
-  EXPECT_EQ(screen.Foreground(percent + 2, 13), Grey);
-  EXPECT_EQ(screen.Foreground(percent + 3, 13), Plain);
-  EXPECT_EQ(screen.Foreground(25, 17), Plain);
-  EXPECT_EQ(screen.Foreground(25, 19), Green);
-  EXPECT_EQ(screen.Foreground(25, 20), Yellow);
-  EXPECT_EQ(screen.Cursor(), std::make_pair(33, 20));
+  EXPECT_EQ(screen.Foreground(33, MainRows.Title), Red);
+  const int word = screen.ColumnOf(MainRows.Line(1), U8(u8"否"));
+  EXPECT_EQ(screen.Foreground(word - 1, MainRows.Line(1)), Plain);
+  EXPECT_EQ(screen.Foreground(word, MainRows.Line(1)), Grey);
+  EXPECT_EQ(screen.Foreground(word + 2, MainRows.Line(1)), Plain);
+  const int percent = screen.ColumnOf(MainRows.Line(4), "20%");
+  EXPECT_EQ(screen.Foreground(percent, MainRows.Line(4)), Grey);
+  EXPECT_EQ(screen.Foreground(percent + 2, MainRows.Line(4)), Grey);
+  EXPECT_EQ(screen.Foreground(percent + 3, MainRows.Line(4)), Plain);
+  EXPECT_EQ(screen.Foreground(25, MainRows.Line(8)), Plain);
+  EXPECT_EQ(screen.Foreground(25, MainRows.Line(10)), Green);
+  EXPECT_EQ(screen.Foreground(25, MainRows.Choice), Yellow);
+  EXPECT_EQ(screen.Cursor(), std::make_pair(33, MainRows.Choice));
   EXPECT_EQ(screen.Title(), "Tervaskolmirand Adjustor");
   EXPECT_TRUE(screen.AlternateScreen());
 }
@@ -70,10 +71,10 @@ TEST_F(Startup, TheExitQuestionEndsTheRunOnYAndGivesTheTerminalBack) {
   ASSERT_TRUE(StartAtMainMenu());
   auto& screen = Screen();
   for (const std::string key : {"0", Backspace, Esc}) {
-    ASSERT_TRUE(SendAndWait(key, 22, U8(u8"                         确认要退出程序吗？(Y=是，N=否)")));
-    EXPECT_EQ(screen.ColumnOf(20, "[0]"), 33);
-    EXPECT_EQ(screen.Foreground(33, 20), Yellow);
-    EXPECT_EQ(screen.Foreground(25, 22), Yellow);
+    ASSERT_TRUE(SendAndWait(key, MainRows.Answer, U8(u8"                         确认要退出程序吗？(Y=是，N=否)")));
+    EXPECT_EQ(screen.ColumnOf(MainRows.Choice, "[0]"), 33);
+    EXPECT_EQ(screen.Foreground(33, MainRows.Choice), Yellow);
+    EXPECT_EQ(screen.Foreground(25, MainRows.Answer), Yellow);
     screen.Send(key == "0" ? "n" : Esc);
     ASSERT_TRUE(WaitMainMenu());
   }
@@ -104,7 +105,7 @@ TEST_F(AdjustorSession, TheSearchLeadsToTheMainMenu) {
   std::ofstream(Program + ".ini", std::ios::binary) << Root << "/elsewhere\r\n";
   Start(GameDirectory);
   ASSERT_TRUE(WaitMainMenu());
-  ExpectRows(8, DefaultMainMenu());
+  ExpectRows(MainRows.Title, DefaultMainMenu());
   ASSERT_TRUE(ExitProgram());
 }
 
@@ -131,10 +132,10 @@ TEST_P(FailureScreen, ShowsItsMessageAndEndsWithTwoOnEnterEscOrSpace) {
   EXPECT_EQ(screen.RowText(7), rule);
   // The message is wider than the screen and wraps onto the next row.
   const std::string message = U8(failure.Message);
-  EXPECT_EQ(screen.RowText(8) + screen.RowText(9), message) << screen.Dump();
-  EXPECT_EQ(screen.RowText(10), rule);
-  EXPECT_EQ(screen.RowText(11), U8(u8"请按回车键退出..."));
-  EXPECT_EQ(screen.Foreground(0, 8), Plain);
+  EXPECT_EQ(screen.RowText(BelowBanner) + screen.RowText(BelowBanner + 1), message) << screen.Dump();
+  EXPECT_EQ(screen.RowText(BelowBanner + 2), rule);
+  EXPECT_EQ(screen.RowText(BelowBanner + 3), U8(u8"请按回车键退出..."));
+  EXPECT_EQ(screen.Foreground(0, BelowBanner), Plain);
   screen.Send("x1");
   screen.Settle();
   EXPECT_TRUE(screen.AlternateScreen()) << "other keys are ignored";
@@ -196,9 +197,9 @@ TEST_F(AdjustorSession, AGameFileThatCannotBeReadAfterTheCheckShowsTheReadFailur
   ASSERT_TRUE(screen.WaitForScreenText(U8(u8"请按回车键退出...")));
   const std::string rule(79, '-');
   EXPECT_EQ(screen.RowText(7), rule);
-  EXPECT_EQ(screen.RowText(8) + screen.RowText(9),
+  EXPECT_EQ(screen.RowText(BelowBanner) + screen.RowText(BelowBanner + 1),
             U8(u8"无法从当前目录中的Tervaskolmirand执行文件读取数据，请确认当前目录中的文件可读写！"));
-  EXPECT_EQ(screen.RowText(10), rule);
+  EXPECT_EQ(screen.RowText(BelowBanner + 2), rule);
   screen.Send(" ");
   const auto status = screen.WaitExit();
   ASSERT_TRUE(status.has_value());

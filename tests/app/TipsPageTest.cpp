@@ -1,6 +1,7 @@
 // The tips page end to end: its lines, the keys it ignores and the keys that
 // leave it, and that it changes nothing.
 #include "AdjustorSession.h"
+#include "ScreenRows.h"
 
 namespace AdjustorTest {
 namespace {
@@ -14,14 +15,14 @@ TEST_P(TipsPage, ShowsTheHintsIgnoresOtherKeysAndLeaves) {
   ASSERT_TRUE(StartAtMainMenu());
   auto& screen = Screen();
   // An edit first: the page must leave the unsaved state as it is.
-  ASSERT_TRUE(SendAndWait("3", 22, U8(u8"(Y=是，N=否)")));
+  ASSERT_TRUE(SendAndWait("3", MainRows.Answer, U8(u8"(Y=是，N=否)")));
   screen.Send("y");
-  ASSERT_TRUE(screen.WaitForText(12, U8(u8"(是)")));
+  ASSERT_TRUE(screen.WaitForText(MainRows.Line(3), U8(u8"(是)")));
   ASSERT_TRUE(WaitMainMenu());
 
   screen.Send("H");
-  ASSERT_TRUE(screen.WaitForCursor(32, 20));
-  ExpectRows(8, {
+  ASSERT_TRUE(screen.WaitForCursor(32, TipsRows.Choice));
+  ExpectRows(TipsRows.Title, {
                     std::string(32, ' ') + U8(u8"几 个 重 要 提 示"),
                     std::string(22, ' ') + std::string(36, '='),
                     Hint + U8(u8"[*].修正只需一次，但多做也不会错"),
@@ -38,20 +39,20 @@ TEST_P(TipsPage, ShowsTheHintsIgnoresOtherKeysAndLeaves) {
                     std::string(22, ' ') + std::string(36, '='),
                     "",
                 });
-  EXPECT_EQ(screen.Foreground(32, 8), Red);
-  EXPECT_EQ(screen.Foreground(24, 20), Yellow);
-  EXPECT_EQ(screen.Foreground(24, 10), Plain);
-  // The bracketed range of row 15 is plain text.
-  EXPECT_EQ(screen.Foreground(screen.ColumnOf(15, "0->782"), 15), Plain);
+  EXPECT_EQ(screen.Foreground(32, TipsRows.Title), Red);
+  EXPECT_EQ(screen.Foreground(24, TipsRows.Choice), Yellow);
+  EXPECT_EQ(screen.Foreground(24, TipsRows.Line(1)), Plain);
+  // The bracketed range on the sixth line is plain text.
+  EXPECT_EQ(screen.Foreground(screen.ColumnOf(TipsRows.Line(6), "0->782"), TipsRows.Line(6)), Plain);
 
   screen.Send(std::string("123456789") + "\r sdh" + KeypadDigit(5));
   screen.Settle();
-  EXPECT_EQ(screen.Cursor(), std::make_pair(32, 20));
-  EXPECT_EQ(screen.RowText(8), std::string(32, ' ') + U8(u8"几 个 重 要 提 示"));
+  EXPECT_EQ(screen.Cursor(), std::make_pair(32, TipsRows.Choice));
+  EXPECT_EQ(screen.RowText(TipsRows.Title), std::string(32, ' ') + U8(u8"几 个 重 要 提 示"));
 
   screen.Send(GetParam());
   ASSERT_TRUE(WaitMainMenu());
-  EXPECT_NE(screen.RowText(12).find(U8(u8"(是)")), std::string::npos);
+  EXPECT_NE(screen.RowText(MainRows.Line(3)).find(U8(u8"(是)")), std::string::npos);
   EXPECT_TRUE(ExitQuestionIn(Red));
 }
 

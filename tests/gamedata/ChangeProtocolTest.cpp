@@ -46,7 +46,7 @@ using Change = std::function<bool(const std::string&)>;
 
 bool Save(const std::string& path) {
   xData::InitDefaults();
-  At(xData::CurrentTable, 1).Value = 0;  // differs from the default in the file
+  At(xData::CurrentTable, xData::RulerMayBeStrategist).Value = 0;  // differs from the default in the file
   return xData::SaveTable(path, xData::CurrentTable);
 }
 
@@ -265,7 +265,7 @@ TEST(Backup, HoldsTheFileBeforeTheFirstChangeWithItsTimesAndIsNeverOverwritten) 
   for (const NamedChange& first : Changes) {
     SCOPED_TRACE(first.Name);
     TempDir dir;
-    const std::string path = MakeFile(dir, {.Positions = {{2, 0x11}}});
+    const std::string path = MakeFile(dir, {.Positions = {{xData::RewardsKeepCommand, 0x11}}});
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
     ASSERT_TRUE(SetTimes(path, Accessed, Written));
     const std::vector<std::uint8_t> original = Contents(path);
@@ -410,7 +410,7 @@ TEST(Backup, AReadOnlyDirectoryGetsNoBackupAndTheSaveGoesOn) {
   }
   EXPECT_EQ(result, 0) << "1: the save failed, 2: could not become an unprivileged user";
   EXPECT_EQ(Entries(dir.Path()), std::set<std::string>{"Main.exe"});
-  EXPECT_EQ(Contents(path)[At(xData::DefaultTable, 1).Offset], 0);
+  EXPECT_EQ(Contents(path)[At(xData::DefaultTable, xData::RulerMayBeStrategist).Offset], 0);
 }
 
 // A file the user may write but does not own: only its owner may set its
@@ -454,7 +454,7 @@ TEST(Backup, AFullDiskGetsNoBackupAndTheSaveGoesOn) {
     if (Entries(mountPoint) != std::set<std::string>{"Main.exe"}) return 3;
     std::vector<std::uint8_t> bytes;
     xData::InitDefaults();
-    if (!GameFileMaker::ReadWholeFile(path, bytes) || bytes[At(xData::DefaultTable, 1).Offset] != 0) return 4;
+    if (!GameFileMaker::ReadWholeFile(path, bytes) || bytes[At(xData::DefaultTable, xData::RulerMayBeStrategist).Offset] != 0) return 4;
     return 0;
   });
   if (result == 77) GTEST_SKIP() << "no private mount namespace with a small tmpfs here (needs root)";

@@ -140,12 +140,12 @@ TEST(LoadTable, ReadsAtTheTablesOwnOffsetsInOrderAndStopsAtTheFirstFailure) {
   for (int position = 1; position <= xData::PatchPointCount; ++position) {
     At(table, position) = {GameFileMaker::ReleasePatchPoints[position - 1].Offset, 0x11};
   }
-  At(table, 2).Offset = 1000;
+  At(table, xData::RewardsKeepCommand).Offset = 1000;
   EXPECT_FALSE(xData::LoadTable(path, table));
-  EXPECT_EQ(At(table, 1).Value, bytes[At(table, 1).Offset]);
-  EXPECT_EQ(At(table, 2).Value, 0xAB);
-  EXPECT_EQ(At(table, 3).Value, bytes[At(table, 3).Offset]);
-  for (int position = 4; position <= xData::PatchPointCount; ++position) {
+  EXPECT_EQ(At(table, xData::RulerMayBeStrategist).Value, bytes[At(table, xData::RulerMayBeStrategist).Offset]);
+  EXPECT_EQ(At(table, xData::RewardsKeepCommand).Value, 0xAB);
+  EXPECT_EQ(At(table, xData::CapturedNotExecuted).Value, bytes[At(table, xData::CapturedNotExecuted).Offset]);
+  for (int position = xData::FormationChance; position <= xData::PatchPointCount; ++position) {
     EXPECT_EQ(At(table, position).Value, 0x11) << position;
   }
 }

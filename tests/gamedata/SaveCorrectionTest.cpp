@@ -179,10 +179,10 @@ TEST(GameFileWrites, PutTheCapturedTimestampsBack) {
   expectRestored("correction");
 
   ASSERT_TRUE(SetTimes(path, elsewhere.ToTimespec(), elsewhere.ToTimespec()));
-  At(xData::CurrentTable, 1).Value = 0;
+  At(xData::CurrentTable, xData::RulerMayBeStrategist).Value = 0;
   ASSERT_TRUE(xData::SaveTable(path, xData::CurrentTable));
   expectRestored("save after the correction");
-  EXPECT_EQ(Contents(path)[At(xData::CurrentTable, 1).Offset], 0);
+  EXPECT_EQ(Contents(path)[At(xData::CurrentTable, xData::RulerMayBeStrategist).Offset], 0);
 }
 
 }  // namespace

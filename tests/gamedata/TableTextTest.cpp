@@ -7,7 +7,24 @@ namespace {
 
 using namespace GameDataTest;
 
+// The game-file maker keeps its own copy of the release's layout; the two
+// must agree row for row, or the tests built on made files prove nothing.
+TEST(ParameterTable, TheReleaseLayoutAgreesWithTheGameFileMakersCopy) {
+  EXPECT_EQ(xData::GameFileSize, GameFileMaker::ReleaseSize);
+  EXPECT_EQ(xData::MarkerOffsets[0], GameFileMaker::FirstMarkerOffset);
+  EXPECT_EQ(xData::MarkerOffsets[1], GameFileMaker::SecondMarkerOffset);
+  EXPECT_EQ(xData::CorrectionToggleOffset, GameFileMaker::ToggleOffset);
+  ASSERT_EQ(static_cast<std::size_t>(xData::PatchPointCount), GameFileMaker::ReleasePatchPoints.size());
+  for (const xData::PatchPointRow& row : xData::PatchPointTable) {
+    SCOPED_TRACE(row.Name);
+    const GameFileMaker::PatchPointDefault& made = GameFileMaker::ReleasePatchPoints[row.Name - 1];
+    EXPECT_EQ(row.Offset, made.Offset);
+    EXPECT_EQ(row.Value, made.Value);
+  }
+}
+
 TEST(ParameterTable, InitDefaultsSetsTheReleaseTableInBothTables) {
+  ASSERT_EQ(static_cast<std::size_t>(xData::PatchPointCount), GameFileMaker::ReleasePatchPoints.size());
   xData::CurrentTable = {};
   xData::InitDefaults();
   for (int position = 1; position <= xData::PatchPointCount; ++position) {

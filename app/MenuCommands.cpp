@@ -53,6 +53,8 @@ void SwitchCommand(const MenuRow& row) {
   }
 }
 
+}  // namespace
+
 void KeepNumber(const MenuRow& row, int value) {
   if (row.Store != nullptr) {
     row.Store(value);
@@ -63,6 +65,12 @@ void KeepNumber(const MenuRow& row, int value) {
     SetValue(row.Position, value);
   }
 }
+
+int NumberOf(const MenuRow& row) {
+  return row.Kind == RowKind::Officer && TwoByteOfficer(row) ? WordAt(row.Position) : ValueAt(row.Position);
+}
+
+namespace {
 
 bool ConfirmCommand(const MenuRow& row) {
   const bool unsaved = ModifiedFlag && !row.UnsavedQuestion.empty();
@@ -100,7 +108,7 @@ std::optional<MenuValue> RowValue(const MenuRow& row) {
     case RowKind::Count:
       return MenuValue{TwoDigits(ValueAt(row.Position))};
     case RowKind::Officer:
-      return OfficerValue(TwoByteOfficer(row) ? WordAt(row.Position) : ValueAt(row.Position));
+      return OfficerValue(NumberOf(row));
     default:
       return std::nullopt;
   }

@@ -28,6 +28,11 @@ MenuValue SwitchValue(int position);
 // An officer's value text, "这些转移给..." with the name or number.
 MenuValue OfficerValue(int officer);
 
+// Keeps a number row's accepted value in CurrentTable as the row's kind (or
+// its own Store) keeps it, and reads it back from there.
+void KeepNumber(const MenuRow& row, int value);
+int NumberOf(const MenuRow& row);
+
 // Echoes tag, asks for a number in low..high with prompt; a value is handed
 // to store and sets ModifiedFlag. An empty or rejected line changes nothing.
 void NumberCommand(std::string_view tag, std::string_view prompt, int low, int high,

@@ -88,6 +88,11 @@ struct MenuPage {
   std::string_view Prompt;  // yellow; the ChoicePoint follows it
 };
 
+// The pages of the main menu and of the war-power menu, also for showing and
+// changing their settings without the screens (the command line's settings).
+const MenuPage& MainMenuPage();
+const MenuPage& WarPowerMenuPage();
+
 // Draws the page from row 8 down (rows 0 to 7 keep the banner), saves the
 // ChoicePoint and leaves the cursor there.
 void DrawMenu(const MenuPage& page);

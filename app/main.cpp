@@ -16,6 +16,8 @@
 
 #include "Adjustor.h"
 #include "CommandLine.h"
+#include "CommandLineActions.h"
+#include "PlainText.h"
 #include "Process.h"
 #include "wConsole.h"
 #include "xUnit.h"
@@ -51,7 +53,7 @@ int Answer(const std::string& text) {
 // session begins at wConsole::SetTitle in the start-up and ends at EndSession.
 int main(int argc, char** argv) {
   const Adjustor::CommandLine line =
-      Adjustor::ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+      Adjustor::ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), Adjustor::SlashOptions);
   try {
     switch (line.What) {
       case Adjustor::Request::Help:
@@ -61,6 +63,11 @@ int main(int argc, char** argv) {
       case Adjustor::Request::Misuse:
         Print(stderr, line.Problem + "\n" + Adjustor::UsageText());
         return Adjustor::ExitFailure;
+      case Adjustor::Request::Show:
+      case Adjustor::Request::Export:
+      case Adjustor::Request::Import:
+      case Adjustor::Request::Restore:
+        return Adjustor::RunSettingsAction(line);
       case Adjustor::Request::Run:
         break;
     }

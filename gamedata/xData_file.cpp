@@ -158,4 +158,32 @@ bool ApplyCorrection(const std::string& path) {
   });
 }
 
+// The correction's bytes on their own, for showing its state and for putting
+// back the state of a copy of the file.
+bool ReadCorrectionToggle(const std::string& path, std::array<std::uint8_t, 3>& toggle) {
+  return FileIo::WithExistingFile(path, Access::ReadOnly, [&toggle](Handle file) noexcept {
+    return FileIo::ReadAt(file, CorrectionToggleOffset, toggle.data(), toggle.size());
+  });
+}
+
+bool ReadCorrectionState(const std::string& path, CorrectionState& state) {
+  return FileIo::WithExistingFile(path, Access::ReadOnly, [&state](Handle file) noexcept {
+    if (!FileIo::ReadAt(file, CorrectionToggleOffset, state.data(), 3)) return false;
+    for (std::size_t step = 0; step < CorrectionBytes.size(); ++step) {
+      if (!ReadByte(file, CorrectionBytes[step].Offset, state[3 + step])) return false;
+    }
+    return true;
+  });
+}
+
+bool WriteCorrectionState(const std::string& path, const CorrectionState& state) {
+  return ChangeGameFile(path, [&state](Handle file) noexcept {
+    if (!FileIo::WriteAt(file, CorrectionToggleOffset, state.data(), 3)) return false;
+    for (std::size_t step = 0; step < CorrectionBytes.size(); ++step) {
+      if (!WriteByte(file, CorrectionBytes[step].Offset, state[3 + step])) return false;
+    }
+    return true;
+  });
+}
+
 }  // namespace xData

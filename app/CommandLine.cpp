@@ -1,12 +1,65 @@
-// Reading the command line. It is small on purpose: one optional operand and
-// the two options every POSIX tool understands.
+// Reading the command line: one optional operand, the two options every
+// POSIX tool understands, and the settings actions. The options are a table;
+// the loop below only looks them up.
 #include "CommandLine.h"
+
+#include <string_view>
 
 namespace Adjustor {
 
 namespace {
 
 constexpr const char* ProgramName = "tervas-adjustor";
+
+// What an option does: ask for one request, or change the request (dry run).
+struct OptionForm {
+  std::string_view Short;  // "-h"; empty: none
+  std::string_view Long;   // "--help"
+  Request What;            // Run: a modifier, not a request
+  bool TakesFile;          // the next argument is its file
+  bool HasSlashForm;       // "/show" where slash options are allowed
+};
+
+constexpr OptionForm Options[] = {
+    {"-h", "--help", Request::Help, false, false},
+    {"-V", "--version", Request::Version, false, false},
+    {"", "--show", Request::Show, false, true},
+    {"", "--export", Request::Export, true, true},
+    {"", "--import", Request::Import, true, true},
+    {"", "--restore", Request::Restore, false, true},
+    {"", "--dry-run", Request::Run, false, true},
+};
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// The option an argument names, or none. "/show" is "--show" with one slash
+// for the two dashes.
+const OptionForm* FindOption(std::string_view argument, bool slashOptions) {
+  // "/?" is how every Windows console program is asked for help.
+  if (slashOptions && argument == "/?") return &Options[0];
+  for (const OptionForm& option : Options) {
+    if (argument == option.Long || (!option.Short.empty() && argument == option.Short)) return &option;
+    if (slashOptions && option.HasSlashForm && argument.size() > 1 && argument[0] == '/' &&
+        SameIgnoringCase(argument.substr(1), option.Long.substr(2))) {
+      return &option;
+    }
+  }
+  return nullptr;
+}
+
+std::string NameOf(Request what) {
+  for (const OptionForm& option : Options) {
+    if (option.What == what) return std::string(option.Long);
+  }
+  return {};
+}
 
 CommandLine Misuse(std::string problem) {
   CommandLine line;
@@ -17,30 +70,49 @@ CommandLine Misuse(std::string problem) {
 
 }  // namespace
 
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool slashHelp) {
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool slashOptions) {
   CommandLine line;
   bool optionsEnded = false;
-  for (const std::string& argument : arguments) {
-    const bool isOption =
-        !optionsEnded && ((argument.size() > 1 && argument[0] == '-') || (slashHelp && argument == "/?"));
-    if (isOption) {
-      if (argument == "--") {
-        optionsEnded = true;
-      } else if (argument == "-h" || argument == "--help" || argument == "/?") {
-        // Help wins over everything else on the line, as the user asked for it.
-        CommandLine help;
-        help.What = Request::Help;
-        return help;
-      } else if (argument == "-V" || argument == "--version") {
-        if (line.What == Request::Run) line.What = Request::Version;
-      } else {
-        return Misuse("unknown option '" + argument + "'");
-      }
+  for (std::size_t index = 0; index < arguments.size(); ++index) {
+    const std::string& argument = arguments[index];
+    const OptionForm* option = optionsEnded ? nullptr : FindOption(argument, slashOptions);
+    if (option == nullptr && !optionsEnded && argument == "--") {
+      optionsEnded = true;
       continue;
     }
-    if (argument.empty()) return Misuse("an empty game directory names nothing");
-    if (line.GameArgument) return Misuse("only one game directory or game file can be given");
-    line.GameArgument = argument;
+    if (option == nullptr && !optionsEnded && argument.size() > 1 && argument[0] == '-') {
+      return Misuse("unknown option '" + argument + "'");
+    }
+    if (option == nullptr) {
+      if (argument.empty()) return Misuse("an empty game directory names nothing");
+      if (line.GameArgument) return Misuse("only one game directory or game file can be given");
+      line.GameArgument = argument;
+      continue;
+    }
+    // Help wins over everything else on the line, as the user asked for it.
+    if (option->What == Request::Help) {
+      CommandLine help;
+      help.What = Request::Help;
+      return help;
+    }
+    if (option->What == Request::Run) {
+      line.DryRun = true;
+      continue;
+    }
+    if (line.What != Request::Run && line.What != option->What) {
+      return Misuse(NameOf(line.What) + " and " + std::string(option->Long) + " cannot be given together");
+    }
+    if (option->TakesFile) {
+      if (line.What == option->What) return Misuse(std::string(option->Long) + " takes one file only");
+      if (index + 1 == arguments.size() || arguments[index + 1].empty()) {
+        return Misuse(std::string(option->Long) + " needs a FILE (\"-\" for standard output or input)");
+      }
+      line.SettingsFile = arguments[++index];
+    }
+    line.What = option->What;
+  }
+  if (line.DryRun && line.What != Request::Import && line.What != Request::Restore) {
+    return Misuse("--dry-run goes with --import or --restore");
   }
   return line;
 }
@@ -48,6 +120,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool sla
 std::string UsageText() {
   return
       "Usage: tervas-adjustor [GAME-DIR | PATH-TO-Main.exe]\n"
+      "       tervas-adjustor --show [GAME]\n"
+      "       tervas-adjustor --export FILE [GAME]\n"
+      "       tervas-adjustor --import FILE [GAME] [--dry-run]\n"
+      "       tervas-adjustor --restore [GAME] [--dry-run]\n"
       "       tervas-adjustor -h | --help\n"
       "       tervas-adjustor -V | --version\n"
       "\n"
@@ -67,13 +143,32 @@ std::string UsageText() {
       "  /?              the same as --help (Windows only)\n"
       "  --              end of options: a path beginning with '-' may follow\n"
       "\n"
+      "Settings without the menus (no full screen; on Windows also /show, /export,\n"
+      "/import, /restore, /dry-run):\n"
+      "  --show          print every setting as the menus show it, and whether the\n"
+      "                  correction is in force; writes nothing, runs beside an\n"
+      "                  open adjustor\n"
+      "                    tervas-adjustor --show ~/games/tervaskolmirand\n"
+      "  --export FILE   write the settings to FILE (UTF-8, \"name = value\" lines,\n"
+      "                  # comments); FILE \"-\" is standard output\n"
+      "                    tervas-adjustor --export rules.txt\n"
+      "  --import FILE   set what FILE names (any of its lines, in any order) and\n"
+      "                  save, as the menu's save does; every line is checked\n"
+      "                  first, and a wrong line or clashing receivers write\n"
+      "                  nothing; prints each change as \"name: old -> new\"\n"
+      "                    tervas-adjustor --import rules.txt --dry-run\n"
+      "  --restore       put back, from Main.exe.bak, every byte the adjustor can\n"
+      "                  change (settings and correction): undoes every change\n"
+      "                    tervas-adjustor --restore\n"
+      "  --dry-run       with --import or --restore: print the changes only\n"
+      "\n"
       "Keys: the digits pick menu entries, S saves, D restores the defaults, H shows\n"
       "hints, 0, Backspace or Esc go back or leave. Questions take Y, N or Esc;\n"
       "numbers are typed and ended with Enter.\n"
       "\n"
       "Files:\n"
-      "  Main.exe        changed only by a save (S, Y) or the correction (9, Y),\n"
-      "                  keeping its size and timestamps\n"
+      "  Main.exe        changed only by a save (S, Y), the correction (9, Y),\n"
+      "                  --import or --restore, keeping its size and timestamps\n"
       "  Main.exe.bak    a copy of Main.exe made beside it before its first change\n"
       "  tervas-adjustor.ini\n"
       "                  optional, beside the program: first line = game directory\n"
@@ -82,10 +177,12 @@ std::string UsageText() {
       "                  $XDG_RUNTIME_DIR, else in ~/.cache/tervas-adjustor/\n"
       "\n"
       "Exit status:\n"
-      "  0  exit confirmed, another copy already running, help or version shown\n"
+      "  0  exit confirmed, another copy already running, help or version shown,\n"
+      "     settings shown, exported, imported or restored (or nothing to change)\n"
       "  1  an error ended the run (reported on standard error), ended input included\n"
-      "  2  no game file, not the known release, game file unreadable, or a wrong\n"
-      "     command line\n";
+      "  2  no game file, not the known release, game file unreadable, a wrong\n"
+      "     command line, a settings file with a wrong line, clashing receivers, no\n"
+      "     usable backup, or a failed write\n";
 }
 
 std::string VersionLine(const std::string& versionText) { return std::string(ProgramName) + " " + versionText + "\n"; }

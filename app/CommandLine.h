@@ -1,5 +1,6 @@
 // The program's command line: an optional game directory (or the game file
-// itself), help and version, and the usage text that explains them.
+// itself), help and version, the settings actions (show, export, import,
+// restore), and the usage text that explains them.
 #pragma once
 
 #include <optional>
@@ -15,7 +16,7 @@ inline constexpr int ExitOrderly = 0;
 inline constexpr int ExitUncaught = 1;
 inline constexpr int ExitFailure = 2;
 
-enum class Request { Run, Help, Version, Misuse };
+enum class Request { Run, Help, Version, Misuse, Show, Export, Import, Restore };
 
 struct CommandLine {
   Request What = Request::Run;
@@ -23,13 +24,20 @@ struct CommandLine {
   std::optional<std::string> GameArgument;
   // For Misuse: what was wrong, one line without its end.
   std::string Problem;
+  // For Export and Import: the settings file ("-" is standard output).
+  std::string SettingsFile;
+  // For Import and Restore: show the changes, write nothing.
+  bool DryRun = false;
 };
 
-// The arguments after the program's name. Options come first; "--" ends
-// them, so a path that begins with "-" can follow it. With slashHelp, "/?"
-// before the end of options asks for help too (Windows, where no file name
-// can hold a "?").
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool slashHelp = false);
+// The arguments after the program's name. Options and the operand may come
+// in any order; "--" ends the options, so a path that begins with "-" can
+// follow it. The file of --export and --import is the argument right after
+// the option, whatever it looks like. With slashOptions the settings options
+// may also be written "/show", "/export", "/import", "/restore" and
+// "/dry-run", in any letter case, and "/?" asks for help (Windows, where no
+// file name can hold a "?").
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool slashOptions = false);
 
 // The usage text for -h/--help (and, after the problem, for a misuse).
 std::string UsageText();

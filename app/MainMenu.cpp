@@ -123,4 +123,6 @@ constexpr MenuPage Page = {"                                 主 功 能 菜 单
 
 void MainMenu() { RunMenu(Page); }
 
+const MenuPage& MainMenuPage() { return Page; }
+
 }  // namespace Adjustor

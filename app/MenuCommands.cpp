@@ -21,6 +21,8 @@ void SwitchCommand(const MenuRow& row) {
   }
 }
 
+}  // namespace
+
 void KeepNumber(const MenuRow& row, int value) {
   if (row.Store != nullptr) {
     row.Store(value);
@@ -31,6 +33,8 @@ void KeepNumber(const MenuRow& row, int value) {
     SetValue(row.Position, value);
   }
 }
+
+namespace {
 
 bool ConfirmCommand(const MenuRow& row) {
   const bool unsaved = ModifiedFlag && !row.UnsavedQuestion.empty();

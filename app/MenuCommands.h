@@ -10,6 +10,10 @@
 
 namespace Adjustor {
 
+// Keeps a number row's accepted value in CurrentTable as the row's kind (or
+// its own Store) keeps it.
+void KeepNumber(const MenuRow& row, int value);
+
 // Echoes tag, asks for a number in low..high with prompt; a value is handed
 // to store and sets ModifiedFlag. An empty or rejected line changes nothing.
 void NumberCommand(std::string_view tag, std::string_view prompt, int low, int high,

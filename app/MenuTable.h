@@ -91,4 +91,9 @@ struct MenuPage {
   std::string_view Prompt;  // yellow; the ChoicePoint follows it
 };
 
+// The pages of the main menu and of the war-power menu, also for showing and
+// changing their settings without the screens (the command line's settings).
+const MenuPage& MainMenuPage();
+const MenuPage& WarPowerMenuPage();
+
 }  // namespace Adjustor

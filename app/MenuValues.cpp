@@ -37,6 +37,10 @@ MenuValue PercentageValue(int position) {
 
 }  // namespace
 
+int NumberOf(const MenuRow& row) {
+  return row.Kind == RowKind::Officer && TwoByteOfficer(row) ? WordAt(row.Position) : ValueAt(row.Position);
+}
+
 std::optional<MenuValue> RowValue(const MenuRow& row) {
   if (row.Value != nullptr) return row.Value();
   switch (row.Kind) {
@@ -47,7 +51,7 @@ std::optional<MenuValue> RowValue(const MenuRow& row) {
     case RowKind::Count:
       return MenuValue{TwoDigits(ValueAt(row.Position))};
     case RowKind::Officer:
-      return OfficerValue(TwoByteOfficer(row) ? WordAt(row.Position) : ValueAt(row.Position));
+      return OfficerValue(NumberOf(row));
     default:
       return std::nullopt;
   }

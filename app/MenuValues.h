@@ -25,6 +25,10 @@ MenuValue SwitchValue(int position);
 // An officer's value text, "这些转移给..." with the name or number.
 MenuValue OfficerValue(int officer);
 
+// A number row's value as CurrentTable holds it (an officer over two
+// positions where the row's range needs them).
+int NumberOf(const MenuRow& row);
+
 // The row's value part: its own Value, or what its kind shows; none for a
 // row that shows no value.
 std::optional<MenuValue> RowValue(const MenuRow& row);

@@ -20,9 +20,6 @@ std::string OwnExecutablePath();
 // names no file with a short (8.3) name throws std::runtime_error.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
-// True where "/?" asks for help, as every Windows console program takes it.
-bool SlashQuestionAsksForHelp();
-
 // Writes one line of report (given without its end) to standard error. On a
 // Windows console it is written as wide characters, so its Chinese text reads
 // right in whatever code page the console has when it is written.

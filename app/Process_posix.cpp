@@ -193,9 +193,6 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
-// "/?" is a path here.
-bool SlashQuestionAsksForHelp() { return false; }
-
 void ReportError(const std::string& line) { std::cerr << line << std::endl; }
 
 // A terminal outlives the program: the report stays where it is.

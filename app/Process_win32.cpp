@@ -125,8 +125,6 @@ std::vector<std::string> ProgramArguments(int, char**) {
   return arguments;
 }
 
-bool SlashQuestionAsksForHelp() { return true; }
-
 // A console is written to in wide characters: the system converts them for
 // the console's font, whatever its code page. A file or pipe gets the
 // program's own bytes, as every other text it writes there.

@@ -121,4 +121,6 @@ constexpr MenuPage Page = {"                                 武 力 和 必 杀
 
 void WarPowerMenu() { RunMenu(Page); }
 
+const MenuPage& WarPowerMenuPage() { return Page; }
+
 }  // namespace Adjustor

@@ -17,6 +17,8 @@
 
 #include "Startup.h"
 #include "CommandLine.h"
+#include "CommandLineActions.h"
+#include "PlainText.h"
 #include "Process.h"
 #include "wConsole.h"
 #include "xUnit.h"
@@ -61,7 +63,7 @@ int main(int argc, char** argv) {
     Adjustor::KeepErrorReportVisible();
     return Adjustor::ExitFailure;
   }
-  const Adjustor::CommandLine line = Adjustor::ParseCommandLine(arguments, Adjustor::SlashQuestionAsksForHelp());
+  const Adjustor::CommandLine line = Adjustor::ParseCommandLine(arguments, Adjustor::SlashOptions);
   try {
     switch (line.What) {
       case Adjustor::Request::Help:
@@ -73,6 +75,11 @@ int main(int argc, char** argv) {
         Print(stderr, Adjustor::UsageText());
         Adjustor::KeepErrorReportVisible();
         return Adjustor::ExitFailure;
+      case Adjustor::Request::Show:
+      case Adjustor::Request::Export:
+      case Adjustor::Request::Import:
+      case Adjustor::Request::Restore:
+        return Adjustor::RunSettingsAction(line);
       case Adjustor::Request::Run:
         break;
     }

@@ -166,6 +166,23 @@ enum class WriteOutcome : std::uint8_t {
 };
 WriteOutcome LastWriteOutcome();
 
+// The bytes of the one-time correction as a file holds them: the three-byte
+// toggle, then the ten fixed bytes in the order the correction writes them.
+using CorrectionState = std::array<std::uint8_t, 3 + CorrectionBytes.size()>;
+
+// The correction's three toggle bytes (whose first byte tells whether the
+// correction is in force) as the last CheckGameFile that passed read them, or
+// as this run's own correction wrote them since. Reads nothing; false when
+// no check has passed.
+bool KnownCorrectionToggle(std::array<std::uint8_t, 3>& toggle);
+
+// Reads all the correction's bytes.
+bool ReadCorrectionState(const std::string& path, CorrectionState& state);
+
+// Writes the correction's bytes as given (to put back a copy's state), in the
+// same careful way and under the same conditions as ApplyCorrection.
+bool WriteCorrectionState(const std::string& path, const CorrectionState& state);
+
 // The officer roster: 508 names in GBK, indexed by the game's officer number.
 constexpr std::size_t OfficerCount = 508;
 extern const std::array<std::string_view, OfficerCount> OfficerRoster;

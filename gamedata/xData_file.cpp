@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <new>
+#include <span>
 
 #include "xData.h"
 #include "xData_fileio.h"
@@ -87,7 +88,12 @@ struct Knowledge {
   FileIo::FileIdentity Identity;
   bool HasTable = false;
   ParameterTable Table{};
-  bool HasCorrection = false;
+  // The correction's bytes known so far, from the first: its toggle from
+  // the check at start-up (whose state is what a second correction would
+  // undo), all thirteen once this run's own correction wrote them. The ten
+  // fixed bytes are not read at start-up: every correction writes the same
+  // values there.
+  std::size_t CorrectionKnown = 0;
   std::array<PatchPoint, 13> Correction{};
 };
 Knowledge known;
@@ -226,6 +232,29 @@ bool ChangeGameFile(const std::string& path, bool& began, Unchanged&& unchanged,
   return changed;
 }
 
+// A change of the correction's bytes under the protocol above: compared with
+// what this run knows of them, then choose(file, points) picks the thirteen
+// bytes to write. What was written is what this run knows from then on.
+template <typename Choose>
+bool ChangeCorrection(const std::string& path, Choose&& choose) {
+  std::array<PatchPoint, 13> points{};
+  bool began = false;
+  const bool changed = ChangeGameFile(
+      path, began,
+      [](Handle file) noexcept {
+        return HoldsValues(file, std::span<const PatchPoint>(known.Correction.data(), known.CorrectionKnown));
+      },
+      [&](Handle file) noexcept { return choose(file, points) && WriteRuns(file, points); });
+  if (changed) {
+    known.Correction = points;
+    known.CorrectionKnown = points.size();
+  } else if (began) {
+    // A write that failed halfway: the file holds old and new bytes.
+    known.CorrectionKnown = 0;
+  }
+  return changed;
+}
+
 }  // namespace
 
 bool CheckGameFile(const std::string& path) {
@@ -246,14 +275,11 @@ bool CheckGameFile(const std::string& path) {
       return false;
     }
     checked.Correction = CorrectionPoints(toggle);
-    for (std::size_t i = toggle.size(); i < checked.Correction.size(); ++i) {
-      if (!ReadByte(file, checked.Correction[i].Offset, checked.Correction[i].Value)) return false;
-    }
     return true;
   });
   if (passed) {
     checked.HasIdentity = true;
-    checked.HasCorrection = true;
+    checked.CorrectionKnown = 3;
     known = checked;
   }
   return passed;
@@ -293,27 +319,41 @@ bool SaveTable(const std::string& path, const ParameterTable& table) {
 }
 
 bool ApplyCorrection(const std::string& path) {
-  std::array<PatchPoint, 13> written{};
-  bool began = false;
-  const bool corrected = ChangeGameFile(
-      path, began,
-      [](Handle file) noexcept { return !known.HasCorrection || HoldsValues(file, known.Correction); },
-      [&written](Handle file) noexcept {
-        std::array<std::uint8_t, 3> toggle{};
-        if (!FileIo::ReadAt(file, CorrectionToggleOffset, toggle.data(), toggle.size())) return false;
-        // Only the first byte decides: state A becomes B, anything else A.
-        written = CorrectionPoints(toggle[0] == CorrectionStateA[0] ? CorrectionStateB : CorrectionStateA);
-        return WriteRuns(file, written);
-      });
-  if (corrected) {
-    known.Correction = written;
-    known.HasCorrection = true;
-  } else if (began) {
-    known.HasCorrection = false;
-  }
-  return corrected;
+  return ChangeCorrection(path, [](Handle file, std::array<PatchPoint, 13>& points) noexcept {
+    std::array<std::uint8_t, 3> toggle{};
+    if (!FileIo::ReadAt(file, CorrectionToggleOffset, toggle.data(), toggle.size())) return false;
+    // Only the first byte decides: state A becomes B, anything else A.
+    points = CorrectionPoints(toggle[0] == CorrectionStateA[0] ? CorrectionStateB : CorrectionStateA);
+    return true;
+  });
 }
 
 WriteOutcome LastWriteOutcome() { return lastOutcome; }
+
+// The correction's bytes on their own, for showing its state and for putting
+// back the state of a copy of the file.
+bool KnownCorrectionToggle(std::array<std::uint8_t, 3>& toggle) {
+  if (known.CorrectionKnown < toggle.size()) return false;
+  for (std::size_t i = 0; i < toggle.size(); ++i) toggle[i] = known.Correction[i].Value;
+  return true;
+}
+
+bool ReadCorrectionState(const std::string& path, CorrectionState& state) {
+  return FileIo::WithExistingFile(path, Access::ReadOnly, [&state](Handle file) noexcept {
+    if (!FileIo::ReadAt(file, CorrectionToggleOffset, state.data(), 3)) return false;
+    for (std::size_t step = 0; step < CorrectionBytes.size(); ++step) {
+      if (!ReadByte(file, CorrectionBytes[step].Offset, state[3 + step])) return false;
+    }
+    return true;
+  });
+}
+
+bool WriteCorrectionState(const std::string& path, const CorrectionState& state) {
+  return ChangeCorrection(path, [&state](Handle, std::array<PatchPoint, 13>& points) noexcept {
+    points = CorrectionPoints({state[0], state[1], state[2]});
+    for (std::size_t step = 0; step < CorrectionBytes.size(); ++step) points[3 + step].Value = state[3 + step];
+    return true;
+  });
+}
 
 }  // namespace xData

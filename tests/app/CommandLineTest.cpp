@@ -79,9 +79,70 @@ TEST(CommandLine, SlashQuestionIsHelpOnlyWhenAsked) {
   }
 }
 
+struct SettingsCase {
+  std::vector<std::string> Arguments;
+  bool SlashOptions;
+  Request What;
+  const char* SettingsFile;  // nullptr: none
+  const char* GameArgument;  // nullptr: none
+  bool DryRun;
+  const char* Problem;  // a part of the problem line, for Misuse
+};
+
+TEST(CommandLine, ReadsTheSettingsActions) {
+  const SettingsCase cases[] = {
+      {{"--show"}, false, Request::Show, nullptr, nullptr, false, nullptr},
+      {{"--show", "game"}, false, Request::Show, nullptr, "game", false, nullptr},
+      {{"game", "--show"}, false, Request::Show, nullptr, "game", false, nullptr},
+      {{"--export", "rules.txt"}, false, Request::Export, "rules.txt", nullptr, false, nullptr},
+      {{"--export", "-", "game"}, false, Request::Export, "-", "game", false, nullptr},
+      // The file is whatever follows, also when it looks like an option.
+      {{"--import", "--show"}, false, Request::Import, "--show", nullptr, false, nullptr},
+      {{"--import", "r.txt", "game", "--dry-run"}, false, Request::Import, "r.txt", "game", true, nullptr},
+      {{"--dry-run", "--import", "r.txt"}, false, Request::Import, "r.txt", nullptr, true, nullptr},
+      {{"--restore"}, false, Request::Restore, nullptr, nullptr, false, nullptr},
+      {{"--restore", "--dry-run", "--", "-game"}, false, Request::Restore, nullptr, "-game", true, nullptr},
+      // Slash forms only where options may take them (Windows); elsewhere a
+      // path.
+      {{"/show"}, true, Request::Show, nullptr, nullptr, false, nullptr},
+      {{"/SHOW", "C:\\games"}, true, Request::Show, nullptr, "C:\\games", false, nullptr},
+      {{"/Import", "r.txt", "/dry-run"}, true, Request::Import, "r.txt", nullptr, true, nullptr},
+      {{"/export", "-"}, true, Request::Export, "-", nullptr, false, nullptr},
+      {{"/restore"}, true, Request::Restore, nullptr, nullptr, false, nullptr},
+      {{"/show"}, false, Request::Run, nullptr, "/show", false, nullptr},
+      {{"/help"}, true, Request::Run, nullptr, "/help", false, nullptr},
+      {{"--show", "-h"}, false, Request::Help, nullptr, nullptr, false, nullptr},
+      {{"--export"}, false, Request::Misuse, nullptr, nullptr, false, "--export needs a FILE"},
+      {{"--import", ""}, false, Request::Misuse, nullptr, nullptr, false, "--import needs a FILE"},
+      {{"--import", "a", "--import", "b"}, false, Request::Misuse, nullptr, nullptr, false, "one file only"},
+      {{"--show", "--restore"}, false, Request::Misuse, nullptr, nullptr, false,
+       "--show and --restore cannot be given together"},
+      {{"-V", "--show"}, false, Request::Misuse, nullptr, nullptr, false, "cannot be given together"},
+      {{"--dry-run"}, false, Request::Misuse, nullptr, nullptr, false, "--dry-run goes with --import or --restore"},
+      {{"--show", "--dry-run"}, false, Request::Misuse, nullptr, nullptr, false, "--dry-run goes with"},
+      {{"--show", "a", "b"}, false, Request::Misuse, nullptr, nullptr, false, "only one"},
+  };
+  for (const SettingsCase& c : cases) {
+    std::string shown;
+    for (const auto& argument : c.Arguments) shown += " '" + argument + "'";
+    const Adjustor::CommandLine line = Adjustor::ParseCommandLine(c.Arguments, c.SlashOptions);
+    EXPECT_EQ(line.What, c.What) << shown;
+    EXPECT_EQ(line.SettingsFile, c.SettingsFile ? c.SettingsFile : "") << shown;
+    EXPECT_EQ(line.GameArgument.value_or("(none)"), c.GameArgument ? c.GameArgument : "(none)") << shown;
+    if (line.What != Request::Misuse) {
+      EXPECT_EQ(line.DryRun, c.DryRun) << shown;
+    }
+    if (c.Problem != nullptr) {
+      EXPECT_NE(line.Problem.find(c.Problem), std::string::npos) << line.Problem;
+    }
+  }
+}
+
 TEST(CommandLine, UsageNamesTheArgumentTheOptionsAndTheExitCodes) {
   const std::string usage = Adjustor::UsageText();
   for (const char* part : {"Usage: tervas-adjustor [GAME-DIR | PATH-TO-Main.exe]", "-h, --help", "-V, --version",
+                           "--show [GAME]", "--export FILE [GAME]", "--import FILE [GAME] [--dry-run]",
+                           "--restore [GAME]", "tervas-adjustor --import rules.txt --dry-run",
                            "Main.exe.bak", ".ini", ".lock", "Exit status:", "  0  ", "  1  ", "  2  "}) {
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   }

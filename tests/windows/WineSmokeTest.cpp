@@ -357,4 +357,48 @@ TEST_F(WineSmoke, AnErrorReportShowsChinesePathsReadably) {
   ASSERT_NO_FATAL_FAILURE(ExpectExitCode(screen, 1));
 }
 
+// The settings options in a console: the text is the program's GBK, and the
+// console shows it readably whatever its code page.
+TEST_F(WineSmoke, ShowPrintsTheSettingsInChineseAndLeavesTheFileAlone) {
+  ASSERT_TRUE(GameFileMaker::WriteGameFile(game_));
+  std::vector<std::uint8_t> before;
+  ASSERT_TRUE(GameFileMaker::ReadWholeFile(game_, before));
+  TestTerminal::Options options = Options();
+  options.Argv.push_back("/show");
+  TestTerminal::Session screen(options);
+  ASSERT_NO_FATAL_FAILURE(ExpectExitCode(screen, 0));
+  for (const char* line : {"主功能菜单", "[1].君主可任命自己为军师(否)", "[4].战场上学习阵型的几率(20%)",
+                           "[9].修正(有援军/智力与政治对调)(未修正)", "武力和必杀", "[8].必杀不可破的武将(02)"}) {
+    EXPECT_TRUE(screen.WaitForScreenText(line)) << screen.Dump();
+  }
+  std::vector<std::uint8_t> after;
+  ASSERT_TRUE(GameFileMaker::ReadWholeFile(game_, after));
+  EXPECT_TRUE(after == before);
+}
+
+TEST_F(WineSmoke, AnImportPrintsItsChangesAndSavesLikeTheMenu) {
+  ASSERT_TRUE(GameFileMaker::WriteGameFile(game_));
+  std::ofstream(root_ + "/rules.txt", std::ios::binary)
+      << "\xEF\xBB\xBF# 规则\r\nvardoc_hidden_power = 99\r\nruler_may_be_strategist = yes\r\n";
+  TestTerminal::Options options = Options();
+  options.Argv.insert(options.Argv.end(), {"/import", "rules.txt"});
+  TestTerminal::Session screen(options);
+  ASSERT_NO_FATAL_FAILURE(ExpectExitCode(screen, 0));
+  EXPECT_TRUE(screen.WaitForScreenText("ruler_may_be_strategist: no -> yes")) << screen.Dump();
+  EXPECT_TRUE(screen.WaitForScreenText("vardoc_hidden_power: 16 -> 99")) << screen.Dump();
+  EXPECT_TRUE(screen.WaitForScreenText("保存到文件成功。")) << screen.Dump();
+  EXPECT_EQ(GameByte(1), 0);
+  EXPECT_EQ(GameByte(12), 99);
+  EXPECT_TRUE(fs::exists(game_ + ".bak")) << "the first change made the backup";
+
+  // A wrong line: reported with its line, nothing written.
+  std::ofstream(root_ + "/wrong.txt", std::ios::binary) << "vardoc_hidden_power = 5\nvardoc_hidden_power = 6\n";
+  TestTerminal::Options wrong = Options();
+  wrong.Argv.insert(wrong.Argv.end(), {"--import", "wrong.txt"});
+  TestTerminal::Session refused(wrong);
+  ASSERT_NO_FATAL_FAILURE(ExpectExitCode(refused, 2));
+  EXPECT_TRUE(refused.WaitForScreenText("wrong.txt:2: vardoc_hidden_power is set again")) << refused.Dump();
+  EXPECT_EQ(GameByte(12), 99);
+}
+
 }  // namespace

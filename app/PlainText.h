@@ -1,0 +1,24 @@
+// Text for the plain standard streams and for files, outside the full-screen
+// session: the program's GBK texts in the encoding their reader expects.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace Adjustor {
+
+// Writes GBK text to standard output in the encoding its reader expects: on
+// a POSIX system the encoding the terminal's screens use (GBK for a GBK,
+// GB2312 or GB18030 locale, else UTF-8); on Windows, a console gets it in a
+// form it shows in any code page, and a redirection in the console's code
+// page. False when the write failed.
+bool PrintText(std::string_view gbk);
+
+// GBK text as UTF-8, for files that travel (the settings file).
+std::string GbkToUtf8(std::string_view gbk);
+
+// Whether options may also be written with a slash ("/show"), as on Windows.
+// A POSIX path may begin with a slash, so there they cannot.
+extern const bool SlashOptions;
+
+}  // namespace Adjustor

@@ -1,0 +1,66 @@
+// Windows: the conversions go through UTF-16 with the code page functions; a
+// console gets its text as UTF-16, which it shows in any code page.
+#include <windows.h>
+
+#include <cstdio>
+
+#include "PlainText.h"
+
+namespace Adjustor {
+
+const bool SlashOptions = true;
+
+namespace {
+
+constexpr UINT Gbk = 936;
+
+std::wstring Wide(std::string_view text, UINT codePage) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int length = MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+  if (length > 0) MultiByteToWideChar(codePage, 0, text.data(), size, wide.data(), length);
+  return wide;
+}
+
+std::string Narrow(const std::wstring& wide, UINT codePage) {
+  if (wide.empty()) return {};
+  const int size = static_cast<int>(wide.size());
+  const int length = WideCharToMultiByte(codePage, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+  if (length > 0) WideCharToMultiByte(codePage, 0, wide.data(), size, text.data(), length, nullptr, nullptr);
+  return text;
+}
+
+// The code page of the console output goes to, or the OEM code page when the
+// program has no console.
+UINT OutputCodePage() {
+  const UINT codePage = GetConsoleOutputCP();
+  return codePage != 0 ? codePage : GetOEMCP();
+}
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode) != 0;
+}
+
+}  // namespace
+
+bool PrintText(std::string_view gbk) {
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (!IsConsole(out)) {
+    const UINT codePage = OutputCodePage();
+    const std::string text = codePage == Gbk ? std::string(gbk) : Narrow(Wide(gbk, Gbk), codePage);
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+  }
+  std::fflush(stdout);
+  const std::wstring wide = Wide(gbk, Gbk);
+  DWORD written = 0;
+  return wide.empty() ||
+         (WriteConsoleW(out, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) != 0 &&
+          written == wide.size());
+}
+
+std::string GbkToUtf8(std::string_view gbk) { return Narrow(Wide(gbk, Gbk), CP_UTF8); }
+
+}  // namespace Adjustor

@@ -1,0 +1,385 @@
+// The settings on the command line, end to end: --show, --export, --import
+// and --restore run as a user runs them, with standard output in a file and
+// standard error on the terminal, against synthetic game files whose bytes
+// and times are compared afterwards.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "AdjustorSession.h"
+#include "xData.h"
+
+namespace AdjustorTest {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Ran {
+  int Code = -1;    // the exit code; -1 when the program did not end by itself
+  std::string Out;  // standard output
+  std::string Err;  // standard error (the terminal), line ends as "\n"
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::string Officer(int number) { return TestTerminal::Utf8FromGbk(xData::OfficerText(static_cast<std::uint16_t>(number))); }
+
+// A file's times, to the nanosecond.
+struct Times {
+  timespec Write{};
+  timespec Access{};
+  timespec Change{};  // of the inode: moves with any write, of bytes or of times
+};
+
+bool Same(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+Times TimesOf(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+  return {status.st_mtim, status.st_atim, status.st_ctim};
+}
+
+// Nothing was written to the file, neither bytes nor times. (Reading the
+// file may move its access time, as the mount's policy has it for every
+// reader; that is no write.)
+testing::AssertionResult Untouched(const Times& before, const Times& after) {
+  if (Same(before.Write, after.Write) && Same(before.Change, after.Change)) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "the last-write time or the inode's change time moved";
+}
+
+// A write put back the times the file had: last write and last access.
+testing::AssertionResult TimesKept(const Times& before, const Times& after) {
+  if (Same(before.Write, after.Write) && Same(before.Access, after.Access)) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "the last-write time went from " << before.Write.tv_sec << "."
+                                     << before.Write.tv_nsec << " to " << after.Write.tv_sec << "."
+                                     << after.Write.tv_nsec << ", the last-access time from " << before.Access.tv_sec
+                                     << " to " << after.Access.tv_sec;
+}
+
+// Puts the file's times a day back, on an even second, so that a change of
+// them cannot hide in the time the test takes.
+void SetOldTimes(const std::string& path) {
+  const timespec old[2] = {{1700000000, 0}, {1700000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+}
+
+class SettingsActions : public AdjustorSession {
+ protected:
+  // Runs the program with arguments beside whatever else runs, and waits for
+  // its end.
+  Ran Run(const std::vector<std::string>& arguments, const std::string& standardInput = {}) {
+    TestTerminal::Options options = RunOptions();
+    options.Argv.insert(options.Argv.end(), arguments.begin(), arguments.end());
+    options.StandardOutput = Root + "/stdout";
+    options.StandardInput = standardInput;
+    return RunWith(options);
+  }
+
+  Ran RunWith(const TestTerminal::Options& options) {
+    TestTerminal::Session session(options);
+    Ran ran;
+    const auto status = session.WaitExit();
+    if (status && WIFEXITED(*status)) ran.Code = WEXITSTATUS(*status);
+    ran.Out = ReadFile(options.StandardOutput);
+    ran.Err = session.Output();
+    ran.Err.erase(std::remove(ran.Err.begin(), ran.Err.end(), '\r'), ran.Err.end());
+    return ran;
+  }
+
+  std::string Path(const std::string& name) const { return Root + "/" + name; }
+};
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) text += line + "\n";
+  return text;
+}
+
+// --- --show ------------------------------------------------------------------
+
+TEST_F(SettingsActions, ShowPrintsEveryMenuLineWithItsValueAndTheCorrection) {
+  GameFileMaker::GameFileLayout layout;
+  layout.Positions = {{1, 0}, {4, 50}, {9, 17}, {13, 250}, {15, 6}, {16, 7}, {19, 88}, {20, 2}, {21, 14}, {22, 3}, {23, 126}};
+  layout.Bytes = {{GameFileMaker::ToggleOffset, 155}};  // the correction in force
+  MakeGameFile(layout);
+  const auto before = GameBytes();
+  const Ran ran = Run({"--show"});
+  EXPECT_EQ(ran.Code, 0) << ran.Err;
+  EXPECT_EQ(ran.Err, "");
+  EXPECT_EQ(ran.Out, Lines({U8(u8"主功能菜单"),
+                            U8(u8"[1].君主可任命自己为军师(是)"),
+                            U8(u8"[2].进行赏赐不会消耗指令(否)"),
+                            U8(u8"[3].武将被俘后不会被剁掉(否)"),
+                            U8(u8"[4].战场上学习阵型的几率(50%)"),
+                            U8(u8"[5].可重复任命同一个将军位(否)"),
+                            U8(u8"[6].在情报中显示隐居的武将(否)"),
+                            U8(u8"[7].被灭国的电脑君主必投降(是)"),
+                            U8(u8"[9].修正(有援军/智力与政治对调)(已修正)"),
+                            U8(u8"武力和必杀"),
+                            U8(u8"[1].Vardoc隐藏几点武力(16)"),
+                            U8(u8"[2].Vardoc") + Officer(250),
+                            U8(u8"[3].Misrel隐藏几点武力(07)"),
+                            U8(u8"[4].Misrel这些转移给(异常)"),
+                            U8(u8"[5].Oskett几岁起加武力(07)"),
+                            U8(u8"[6].每隔几岁加一个点(05)"),
+                            U8(u8"[7].Oskett") + Officer(600),
+                            U8(u8"[8].必杀不可破的武将(782)"),
+                            U8(u8"[9].是否之前的都不可破(是)")}));
+  EXPECT_EQ(GameBytes(), before);
+  EXPECT_FALSE(fs::exists(GameFile + ".bak")) << "nothing was written, so no backup either";
+}
+
+TEST_F(SettingsActions, ShowRunsBesideAnOpenAdjustorAndShowsTheFileNotItsEdits) {
+  ASSERT_TRUE(StartAtMainMenu());
+  ASSERT_TRUE(SendAndWait("1", 22, U8(u8"(Y=是，N=否)")));
+  Screen().Send("y");
+  ASSERT_TRUE(Screen().WaitForText(10, U8(u8"(是)")));
+  ASSERT_TRUE(WaitMainMenu());
+
+  const Ran ran = Run({"--show", GameDirectory});
+  EXPECT_EQ(ran.Code, 0) << ran.Err;
+  EXPECT_NE(ran.Out.find(U8(u8"[1].君主可任命自己为军师(否)\n")), std::string::npos) << ran.Out;
+  EXPECT_EQ(ran.Err, "") << "no 'another copy is running': --show takes no lock";
+
+  // The open adjustor goes on as if nothing happened, its edit still there.
+  EXPECT_EQ(Screen().RowText(10), U8(u8"                         [1].君主可任命自己为军师(是)"));
+  ASSERT_TRUE(SaveExpecting(U8(u8"                         保存到文件成功，按回车键返回...")));
+  EXPECT_EQ(PositionInFile(1), 0);
+  ASSERT_TRUE(ExitProgram());
+}
+
+#ifdef MAIN_EXE_READS
+// The preloaded library counts every byte that the process reads from a file
+// named Main.exe: the 8 marker bytes, the 23 patch bytes and the 3 toggle
+// bytes of the correction, and no mapping or stream that it could not count.
+TEST_F(SettingsActions, ShowReadsOnlyThirtyFourBytesOfTheGameFile) {
+  MakeGameFile();
+  TestTerminal::Options options = RunOptions();
+  options.Argv.push_back("--show");
+  options.StandardOutput = Path("stdout");
+  options.Environment.push_back({"LD_PRELOAD", MAIN_EXE_READS});
+  options.Environment.push_back({"MAIN_EXE_READS_FILE", Path("reads")});
+  const Ran ran = RunWith(options);
+  ASSERT_EQ(ran.Code, 0) << ran.Err;
+  EXPECT_EQ(ReadFile(Path("reads")), "bytes=34\nopens=3\nmapped=0\nstreams=0\n");
+}
+#endif
+
+// --- The round trip ----------------------------------------------------------
+
+TEST_F(SettingsActions, AnExportImportedAfterChangesInTheMenuGivesBackTheFirstBytes) {
+  GameFileMaker::GameFileLayout layout;
+  layout.Positions = {{2, 0}, {4, 35}, {12, 40}, {13, 100}, {15, 55}, {16, 20}, {17, 236}, {19, 0}, {20, 3}};
+  MakeGameFile(layout);
+  const auto first = GameBytes();
+
+  const Ran exported = Run({"--export", Path("rules.txt")});
+  ASSERT_EQ(exported.Code, 0) << exported.Err;
+  EXPECT_EQ(exported.Out, "");
+
+  // Changed in the menus and saved.
+  ASSERT_TRUE(StartAtMainMenu());
+  ASSERT_TRUE(SendAndWait("2", 22, U8(u8"(Y=是，N=否)")));
+  Screen().Send("n");
+  ASSERT_TRUE(WaitMainMenu());
+  ASSERT_TRUE(SendAndWait("4", 22, U8(u8"(5-95)：")));
+  TypeLine("90");
+  ASSERT_TRUE(Screen().WaitForText(13, U8(u8"(90%)")));
+  ASSERT_TRUE(WaitMainMenu());
+  ASSERT_TRUE(SaveExpecting(U8(u8"                         保存到文件成功，按回车键返回...")));
+  ASSERT_TRUE(ExitProgram());
+  ASSERT_NE(GameBytes(), first);
+
+  const Ran imported = Run({"--import", Path("rules.txt")});
+  ASSERT_EQ(imported.Code, 0) << imported.Err;
+  EXPECT_EQ(imported.Out, Lines({"rewards_keep_command: no -> yes", "formation_learning_percent: 90 -> 35",
+                                 U8(u8"保存到文件成功。")}));
+  EXPECT_EQ(GameBytes(), first);
+}
+
+TEST_F(SettingsActions, ADryRunPrintsTheChangesAndWritesNothing) {
+  MakeGameFile();
+  SetOldTimes(GameFile);
+  const Times times = TimesOf(GameFile);
+  WriteFile(Path("rules.txt"), "oskett_receiver = 600\nspecial_kill_all_before = yes\n");
+  const Ran ran = Run({"--import", Path("rules.txt"), "--dry-run"});
+  EXPECT_EQ(ran.Code, 0) << ran.Err;
+  EXPECT_EQ(ran.Out, Lines({"oskett_receiver: 22 -> 600", "special_kill_all_before: no -> yes",
+                            U8(u8"试运行：以上修改没有写入文件。")}));
+  EXPECT_TRUE(Untouched(times, TimesOf(GameFile)));
+  GameFileMaker::GameFileLayout unchanged;
+  std::vector<std::uint8_t> made;
+  ASSERT_TRUE(GameFileMaker::MakeGameFileBytes(unchanged, made));
+  EXPECT_EQ(GameBytes(), made);
+  EXPECT_FALSE(fs::exists(GameFile + ".bak"));
+}
+
+// A UTF-16 file with its mark, read from standard input: written through the
+// save's careful path, which makes the backup and keeps the times.
+TEST_F(SettingsActions, AnImportFromStandardInputWritesThroughTheSavesPath) {
+  MakeGameFile();
+  const auto original = GameBytes();
+  SetOldTimes(GameFile);
+  const Times times = TimesOf(GameFile);
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : std::string("# rules\r\nvardoc_hidden_power = 99\r\n")) {
+    utf16 += c;
+    utf16 += '\0';
+  }
+  WriteFile(Path("rules16.txt"), utf16);
+  const Ran ran = Run({"--import", "-"}, Path("rules16.txt"));
+  ASSERT_EQ(ran.Code, 0) << ran.Err;
+  EXPECT_EQ(ran.Out, Lines({"vardoc_hidden_power: 16 -> 99", U8(u8"保存到文件成功。")}));
+  EXPECT_TRUE(TimesKept(times, TimesOf(GameFile)));
+  EXPECT_EQ(PositionInFile(12), 99);
+  EXPECT_EQ(GameBytes(GameFile + ".bak"), original);
+}
+
+// --- Refusals: the file stays byte for byte as it was, its times too ---------
+
+struct Refusal {
+  const char* Name;
+  std::vector<std::string> Arguments;  // "@ROOT@/" stands for the test's directory
+  const char* SettingsFile;            // written to @ROOT@/rules.txt; nullptr: none
+  const char* Backup;                  // "good", "short" (not the known release) or nullptr: none
+  int Code;
+  const char* OnStandardError;  // a part of it; "" for nothing at all
+  const char* OnStandardOutput;  // a part of it (UTF-8); "" for nothing at all
+};
+
+class Refused : public SettingsActions, public testing::WithParamInterface<Refusal> {};
+
+TEST_P(Refused, LeavesTheGameFileAsItWas) {
+  const Refusal& refusal = GetParam();
+  GameFileMaker::GameFileLayout layout;
+  layout.Positions = {{1, 0}, {14, 9}};
+  MakeGameFile(layout);
+  if (refusal.SettingsFile != nullptr) WriteFile(Path("rules.txt"), refusal.SettingsFile);
+  if (refusal.Backup != nullptr) {
+    GameFileMaker::GameFileLayout backup;
+    if (std::string(refusal.Backup) == "short") backup.Size = GameFileMaker::ReleaseSize - 1;
+    MakeGameFile(backup, GameFile + ".bak");
+  }
+  const auto before = GameBytes();
+  SetOldTimes(GameFile);
+  const Times times = TimesOf(GameFile);
+
+  std::vector<std::string> arguments;
+  for (std::string argument : refusal.Arguments) {
+    if (argument.starts_with("@ROOT@/")) argument = Root + argument.substr(6);
+    arguments.push_back(argument);
+  }
+  const Ran ran = Run(arguments);
+  EXPECT_EQ(ran.Code, refusal.Code) << ran.Err;
+  if (*refusal.OnStandardError == '\0') {
+    EXPECT_EQ(ran.Err, "");
+  }
+  EXPECT_NE(ran.Err.find(refusal.OnStandardError), std::string::npos) << ran.Err;
+  if (*refusal.OnStandardOutput == '\0') {
+    EXPECT_EQ(ran.Out, "");
+  }
+  EXPECT_NE(ran.Out.find(refusal.OnStandardOutput), std::string::npos) << ran.Out;
+  EXPECT_EQ(ran.Err.find('\x1b'), std::string::npos) << "the terminal is left alone";
+
+  EXPECT_TRUE(Untouched(times, TimesOf(GameFile)));
+  EXPECT_EQ(GameBytes(), before);
+  EXPECT_EQ(fs::exists(GameFile + ".bak"), refusal.Backup != nullptr) << "a refusal makes no backup";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Refused,
+    testing::Values(
+        Refusal{"AWrongLine", {"--import", "@ROOT@/rules.txt"}, "vardoc_hidden_power = 20\nvardoc_power = 3\n", nullptr, 2,
+                "/rules.txt:2: unknown name 'vardoc_power'", ""},
+        Refusal{"ARepeatedName", {"--import", "@ROOT@/rules.txt"}, "oskett_growth_years = 2\noskett_growth_years = 2\n",
+                nullptr, 2, "/rules.txt:2: oskett_growth_years is set again (first on line 1)", ""},
+        Refusal{"AValueOutOfRange", {"--import", "@ROOT@/rules.txt"}, "\n\nformation_learning_percent = 96\n", nullptr, 2,
+                "/rules.txt:3: formation_learning_percent: 96 is outside the allowed 5-95", ""},
+        Refusal{"AValueTheNumberRuleRefuses", {"--import", "@ROOT@/rules.txt"}, "misrel_hidden_power = 4.0\n", nullptr, 2,
+                "/rules.txt:1: misrel_hidden_power: '4.0' is not a number", ""},
+        Refusal{"OskettsReceiverOnVardocs", {"--import", "@ROOT@/rules.txt"}, "oskett_receiver = 2\n", nullptr, 2,
+                "oskett_receiver and vardoc_receiver are both officer 2", ""},
+        Refusal{"OskettsReceiverOnMisrels", {"--import", "@ROOT@/rules.txt"}, "misrel_receiver = 30\noskett_receiver = 30\n",
+                nullptr, 2, "oskett_receiver and misrel_receiver are both officer 30", ""},
+        Refusal{"MisrelsReceiverPushedBeyond255", {"--import", "@ROOT@/rules.txt"}, "vardoc_receiver = 250\n", nullptr, 2,
+                "misrel_receiver would be officer 256", ""},
+        Refusal{"NoSettingsFile", {"--import", "@ROOT@/missing.txt"}, nullptr, nullptr, 2,
+                "cannot read the settings file", ""},
+        Refusal{"NothingToChange", {"--import", "@ROOT@/rules.txt"}, "ruler_may_be_strategist = yes\nmisrel_hidden_power = 9\n",
+                nullptr, 0, "", "没有需要修改的内容，文件没有改动。"},
+        Refusal{"RestoreWithoutBackup", {"--restore"}, nullptr, nullptr, 2, "no usable backup", ""},
+        Refusal{"RestoreFromABackupOfAnotherRelease", {"--restore"}, nullptr, "short", 2, "no usable backup", ""},
+        Refusal{"RestoreDryRun", {"--restore", "--dry-run"}, nullptr, "good", 0, "",
+                "ruler_may_be_strategist: yes -> no\nmisrel_hidden_power: 9 -> 7\n"},
+        Refusal{"ExportToADirectory", {"--export", "@ROOT@/"}, nullptr, nullptr, 2, "cannot write the settings", ""},
+        Refusal{"AWrongCommandLine", {"--import"}, nullptr, nullptr, 2, "--import needs a FILE", ""}),
+    [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.Name); });
+
+TEST_F(SettingsActions, AGameFileOfAnotherReleaseIsOneLineOnStandardErrorAndTwo) {
+  GameFileMaker::GameFileLayout other;
+  other.SecondMarker = "koei";
+  MakeGameFile(other);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--show"}, {"--export", "-"}, {"--restore"}}) {
+    const Ran ran = Run(arguments);
+    EXPECT_EQ(ran.Code, 2) << arguments[0];
+    EXPECT_EQ(std::count(ran.Err.begin(), ran.Err.end(), '\n'), 1) << ran.Err;
+    EXPECT_NE(ran.Err.find("is not the known release of Main.exe"), std::string::npos) << ran.Err;
+    EXPECT_EQ(ran.Out, "");
+  }
+  fs::remove(GameFile);
+  const Ran missing = Run({"--show"});
+  EXPECT_EQ(missing.Code, 2);
+  EXPECT_EQ(missing.Err, "tervas-adjustor: no game file (Main.exe) found\n");
+}
+
+// --- --restore ---------------------------------------------------------------
+
+// Every change the adjustor can make, undone: settings saved from the menu
+// and the correction applied, all put back from the backup that the first
+// change made, byte for byte, the times as they were.
+TEST_F(SettingsActions, RestorePutsBackEverySettingAndTheCorrection) {
+  MakeGameFile();
+  const auto original = GameBytes();
+  SetOldTimes(GameFile);
+
+  ASSERT_TRUE(StartAtMainMenu());
+  ASSERT_TRUE(SendAndWait("9", 22, U8(u8"修正会立即保存，确认？(Y=是，N=否)")));
+  ASSERT_TRUE(SendAndWait("y", 22, U8(u8"已完成相关修正")));
+  Screen().Send(Enter);
+  ASSERT_TRUE(WaitMainMenu());
+  ASSERT_TRUE(SendAndWait("6", 22, U8(u8"(Y=是，N=否)")));
+  Screen().Send("y");
+  ASSERT_TRUE(Screen().WaitForText(15, U8(u8"(是)")));
+  ASSERT_TRUE(WaitMainMenu());
+  ASSERT_TRUE(SaveExpecting(U8(u8"                         保存到文件成功，按回车键返回...")));
+  ASSERT_TRUE(ExitProgram());
+  ASSERT_NE(GameBytes(), original);
+
+  const Ran ran = Run({"--restore"});
+  ASSERT_EQ(ran.Code, 0) << ran.Err;
+  EXPECT_EQ(ran.Out, Lines({"show_secluded_officers: yes -> no", "correction: in force -> not in force (13 bytes)",
+                            U8(u8"已从备份恢复。")}));
+  EXPECT_EQ(TimesOf(GameFile).Write.tv_sec, 1700000000) << "the times of the start, kept through every change";
+  EXPECT_EQ(GameBytes(), original);
+  EXPECT_EQ(GameBytes(GameFile + ".bak"), original) << "the backup stays as it was";
+
+  const Ran again = Run({"--restore"});
+  EXPECT_EQ(again.Code, 0);
+  EXPECT_EQ(again.Out, Lines({U8(u8"没有需要修改的内容，文件没有改动。")}));
+}
+
+}  // namespace
+}  // namespace AdjustorTest

@@ -98,9 +98,9 @@ std::string ChangeLines(const std::vector<std::string>& before, const xData::Par
 // file; empty when they do not.
 std::string Collision() {
   if (!ReceiversCollide(xData::CurrentTable)) return {};
-  const int vardoc = ValueAt(13);
-  const int misrel = vardoc + ValueAt(15);
-  const int oskett = WordAt(19);
+  const int vardoc = ValueAt(xData::VardocReceiver);
+  const int misrel = vardoc + ValueAt(xData::MisrelReceiverDistance);
+  const int oskett = WordAt(xData::OskettReceiverLow);
   if (misrel > 255) {
     return "misrel_receiver would be officer " + std::to_string(misrel) +
            " (vardoc_receiver plus the distance the game file keeps), above 255: set misrel_receiver too";

@@ -13,33 +13,32 @@ namespace Adjustor {
 
 namespace {
 
-// Keyed by each setting's first patch point. Positions 7, 8, 10, 11, 17, 20
-// and 22 have no name: they are kept together with 6, 9, 16, 19 and 21.
+// Keyed by each setting's first patch point. The other bytes of a switch, the
+// negated age and the high bytes of the officer numbers have no name: they
+// are kept together with the first.
 constexpr Setting Settings[] = {
-    {1, "ruler_may_be_strategist", false, '1'},
-    {2, "rewards_keep_command", false, '2'},
-    {3, "captives_not_executed", false, '3'},
-    {4, "formation_learning_percent", false, '4'},
-    {5, "general_post_repeatable", false, '5'},
-    {6, "show_secluded_officers", false, '6'},
-    {9, "destroyed_ruler_surrenders", false, '7'},
-    {12, "vardoc_hidden_power", true, '1'},
-    {13, "vardoc_receiver", true, '2'},
-    {14, "misrel_hidden_power", true, '3'},
-    {15, "misrel_receiver", true, '4'},
-    {16, "oskett_growth_age", true, '5'},
-    {18, "oskett_growth_years", true, '6'},
-    {19, "oskett_receiver", true, '7'},
-    {21, "special_kill_officer", true, '8'},
-    {23, "special_kill_all_before", true, '9'},
+    {xData::RulerMayBeStrategist, "ruler_may_be_strategist", false, '1'},
+    {xData::RewardsKeepCommand, "rewards_keep_command", false, '2'},
+    {xData::CapturedNotExecuted, "captives_not_executed", false, '3'},
+    {xData::FormationChance, "formation_learning_percent", false, '4'},
+    {xData::GeneralPostRepeats, "general_post_repeatable", false, '5'},
+    {xData::SecludedShownByte1, "show_secluded_officers", false, '6'},
+    {xData::RulerSurrendersByte1, "destroyed_ruler_surrenders", false, '7'},
+    {xData::VardocWarPower, "vardoc_hidden_power", true, '1'},
+    {xData::VardocReceiver, "vardoc_receiver", true, '2'},
+    {xData::MisrelWarPower, "misrel_hidden_power", true, '3'},
+    {xData::MisrelReceiverDistance, "misrel_receiver", true, '4'},
+    {xData::OskettAge, "oskett_growth_age", true, '5'},
+    {xData::OskettYearsPerPoint, "oskett_growth_years", true, '6'},
+    {xData::OskettReceiverLow, "oskett_receiver", true, '7'},
+    {xData::SpecialKillLow, "special_kill_officer", true, '8'},
+    {xData::SpecialKillBelowToo, "special_kill_all_before", true, '9'},
 };
 
-// Misrel's receiver is kept as a distance from Vardoc's (position 13), as the
+// Misrel's receiver is kept as a distance from Vardoc's, as the
 // war-power menu keeps it: the menu row has no number kind of its own.
-constexpr int MisrelDistance = 15;
-constexpr int VardocReceiver = 13;
 
-bool IsMisrelReceiver(const Setting& setting) { return setting.Position == MisrelDistance; }
+bool IsMisrelReceiver(const Setting& setting) { return setting.Position == xData::MisrelReceiverDistance; }
 
 std::string_view TrimLeadingBlanks(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');
@@ -80,13 +79,13 @@ std::string ValueText(const Setting& setting) {
     const int first = RowOf(setting).Bytes[0].Position;
     return ValueAt(first) != xData::At(xData::DefaultTable, first).Value ? "yes" : "no";
   }
-  if (IsMisrelReceiver(setting)) return std::to_string(ValueAt(VardocReceiver) + ValueAt(MisrelDistance));
+  if (IsMisrelReceiver(setting)) return std::to_string(ValueAt(xData::VardocReceiver) + ValueAt(xData::MisrelReceiverDistance));
   return std::to_string(NumberOf(RowOf(setting)));
 }
 
 NumberRange RangeOf(const Setting& setting) {
   if (IsSwitch(setting)) return {0, 1};
-  if (IsMisrelReceiver(setting)) return {ValueAt(VardocReceiver) + 1, 255};
+  if (IsMisrelReceiver(setting)) return {ValueAt(xData::VardocReceiver) + 1, 255};
   const MenuRow& row = RowOf(setting);
   return {row.Low, row.High};
 }
@@ -105,7 +104,7 @@ void StoreSetting(const Setting& setting, int value) {
       if (byte.Position != 0) SetValue(byte.Position, value != 0 ? byte.Yes : byte.No);
     }
   } else if (IsMisrelReceiver(setting)) {
-    SetValue(MisrelDistance, value - ValueAt(VardocReceiver));
+    SetValue(xData::MisrelReceiverDistance, value - ValueAt(xData::VardocReceiver));
   } else {
     KeepNumber(row, value);
   }

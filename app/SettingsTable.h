@@ -16,7 +16,7 @@
 namespace Adjustor {
 
 struct Setting {
-  int Position;          // the first patch point (1 to 23) the setting keeps
+  xData::PatchPointName Position;  // the first patch point the setting keeps
   std::string_view Name;  // its name in a settings file; never changes
   bool WarPower;         // a row of the war-power menu, else of the main menu
   std::uint8_t Key;      // the key of its row in that menu

@@ -20,6 +20,7 @@
 #include "MenuCommands.h"
 #include "MenuValues.h"
 #include "PlainText.h"
+#include "Process.h"
 #include "SettingsFile.h"
 #include "SettingsTable.h"
 #include "xData.h"
@@ -45,7 +46,7 @@ bool WriteAll(std::FILE* stream, const std::string& bytes) {
 // Finds, checks and loads the game file as the start-up does; on a failure
 // says why in one line.
 bool LoadGameFile(const std::optional<std::string>& gameArgument) {
-  GamePath = gameArgument ? GameFileNamedBy(*gameArgument) : FindGameFile();
+  GamePath = gameArgument ? GameFileNamedBy(*gameArgument) : FindGameFile(OwnExecutablePath());
   if (!xData::CheckGameFile(GamePath)) {
     if (xUnit::FileExists(GamePath)) {
       Complain("'" + GamePath + "' is not the known release of Main.exe");

@@ -12,7 +12,9 @@
 //     The reported time is the adjustor's median.
 //   MainExeBytes: the bytes one run (start, main menu, exit) reads from
 //     Main.exe, counted by the preloaded main_exe_reads library. Goal: the
-//     8 marker bytes and the 23 patch-point bytes, 31 in all, never mapped
+//     8 marker bytes, the correction's 3 toggle bytes (what a correction by
+//     another program would change) and the 23 patch-point bytes, 34 in all,
+//     never mapped
 //     or read through a stdio stream. Counters: bytes, opens, goal_met.
 //     Not in a sanitizer build (a sanitized program must load its runtime
 //     before any preloaded library).
@@ -131,14 +133,14 @@ void MainExeBytes(benchmark::State& state) {
     counts = ReadCounters(countsFile);
   }
   if (counts.empty()) return state.SkipWithError("the preloaded library left no counts");
-  const bool met = counts["bytes"] == 31 && counts["opens"] > 0 && counts["mapped"] == 0 && counts["streams"] == 0;
+  const bool met = counts["bytes"] == 34 && counts["opens"] > 0 && counts["mapped"] == 0 && counts["streams"] == 0;
   state.counters["bytes"] = counts["bytes"];
   state.counters["opens"] = counts["opens"];
   state.counters["goal_met"] = met;
-  state.SetLabel(met ? "goal met: 31 bytes" : "goal missed: " + std::to_string(static_cast<long long>(counts["bytes"])) +
+  state.SetLabel(met ? "goal met: 34 bytes" : "goal missed: " + std::to_string(static_cast<long long>(counts["bytes"])) +
                                                   " bytes, " + std::to_string(static_cast<int>(counts["mapped"])) +
                                                   " mappings, " + std::to_string(static_cast<int>(counts["streams"])) +
-                                                  " streams (goal: 31 bytes, none mapped or streamed)");
+                                                  " streams (goal: 34 bytes, none mapped or streamed)");
 }
 BENCHMARK(MainExeBytes)->Unit(benchmark::kMillisecond)->Iterations(1);
 #endif

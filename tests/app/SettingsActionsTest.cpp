@@ -173,7 +173,7 @@ TEST_F(SettingsActions, ShowReadsOnlyThirtyFourBytesOfTheGameFile) {
   options.Environment.push_back({"MAIN_EXE_READS_FILE", Path("reads")});
   const Ran ran = RunWith(options);
   ASSERT_EQ(ran.Code, 0) << ran.Err;
-  EXPECT_EQ(ReadFile(Path("reads")), "bytes=34\nopens=3\nmapped=0\nstreams=0\n");
+  EXPECT_EQ(ReadFile(Path("reads")), "bytes=34\nopens=2\nmapped=0\nstreams=0\n");
 }
 #endif
 

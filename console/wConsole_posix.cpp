@@ -33,9 +33,13 @@ namespace {
 using namespace detail;
 
 // Screen size when the terminal does not tell, which is also the least size
-// of the grid: every screen needs 80 columns and rows 0 to 24.
+// of the grid, the console's window: 80 columns, rows 0 to 24.
 constexpr int ScreenWidth = 80;
 constexpr int ScreenHeight = 25;
+// The least terminal that shows the screens: no screen draws on the grid's
+// last row, so a terminal one row shorter (80 x 24, the common default)
+// shows every screen whole.
+constexpr int MinimumHeight = ScreenHeight - 1;
 
 struct Console {
   bool outputIsTerminal = false;
@@ -51,6 +55,8 @@ struct Console {
   bool engaged = false;      // the terminal shows the grid (a session or a frame)
   bool ended = false;        // the terminal has been given back
   bool broken = false;       // writing to the terminal failed for good
+  bool pasting = false;      // inside a bracketed paste
+  bool pasteLineEnded = false;  // the paste reached a line end: the rest is dropped
   ConsoleStats stats;
 
   Console(const std::string& codeset, int width, int height)
@@ -130,7 +136,7 @@ bool TerminalTooSmall() {
   Console& st = State();
   if (!GridInUse()) return false;
   TakeTerminalChanges();
-  return st.terminalWidth < ScreenWidth || st.terminalHeight < ScreenHeight;
+  return st.terminalWidth < ScreenWidth || st.terminalHeight < MinimumHeight;
 }
 
 void WriteFrame(const std::string& frame) {
@@ -148,12 +154,16 @@ void WriteFrame(const std::string& frame) {
   }
 }
 
+// Whether frames reach the user: never while a stopped or background run
+// has given the terminal to the shell.
+bool ScreenReachable() { return !SessionActive() || TerminalOwned(); }
+
 // Shows the grid on the terminal (with line, a line being edited, drawn into
 // it first): one frame, one write(2). A terminal too small for the screens
 // gets the size notice instead.
 void Render(LineEdit* line = nullptr) {
   Console& st = State();
-  if (!GridInUse() || st.broken) return;
+  if (!GridInUse() || st.broken || !ScreenReachable()) return;
   const bool tooSmall = TerminalTooSmall();
   if (line != nullptr) {
     FitLine(*line, st.grid.Width());
@@ -165,10 +175,10 @@ void Render(LineEdit* line = nullptr) {
     if (st.noticeShown) return;
     st.noticeShown = true;
     st.renderer.Invalidate();  // the frame is repainted whole once the terminal is large enough
-    WriteFrame(SizeNotice(st.codec, st.terminalWidth, st.terminalHeight, ScreenWidth, ScreenHeight));
+    WriteFrame(SizeNotice(st.codec, st.terminalWidth, st.terminalHeight, ScreenWidth, MinimumHeight));
     return;
   }
-  const std::string frame = st.renderer.Frame(st.grid);
+  const std::string frame = st.renderer.Frame(st.grid, st.terminalHeight);
   if (!frame.empty()) WriteFrame(frame);
 }
 
@@ -176,9 +186,10 @@ void Render(LineEdit* line = nullptr) {
 void Finish() {
   if (console == nullptr) return;
   Console& st = State();
-  if (!st.ended && st.outputIsTerminal && !st.broken && (st.engaged || st.touched) && !st.noticeShown) {
+  if (!st.ended && st.outputIsTerminal && !st.broken && (st.engaged || st.touched) && !st.noticeShown &&
+      ScreenReachable()) {
     st.grid.FinishStream();
-    const std::string frame = st.renderer.Frame(st.grid);
+    const std::string frame = st.renderer.Frame(st.grid, st.terminalHeight);
     if (!frame.empty()) WriteOut(frame);  // errors cannot be reported any more
   }
   st.ended = true;
@@ -237,6 +248,20 @@ FillResult Fill(int timeoutMs, LineEdit* line) {
   }
 }
 
+// Whether a key inside a bracketed paste is typed: a paste never answers a
+// question, so only a line being edited takes its characters, up to its first
+// line end (which does not end the line: the user checks it and presses
+// Enter); the rest of the paste is dropped.
+bool TypedByPaste(const DecodedKey& key, const LineEdit* line) {
+  Console& st = State();
+  if (line == nullptr || st.pasteLineEnded) return false;
+  if (key.Code == KeyEnter) {
+    st.pasteLineEnded = true;
+    return false;
+  }
+  return key.TextLength > 0 && key.Control == 0;
+}
+
 [[noreturn]] void InputEnded() { throw std::runtime_error("standard input has ended"); }
 
 // The next key that is not Ctrl+L (which repaints) and that the user could
@@ -251,6 +276,12 @@ DecodedKey NextKey(LineEdit* line) {
       RepaintAll();
       continue;
     }
+    if (key->Code == PasteStart || key->Code == PasteEnd) {
+      st.pasting = key->Code == PasteStart;
+      st.pasteLineEnded = false;
+      continue;
+    }
+    if (st.pasting && !TypedByPaste(*key, line)) continue;
     if (st.inputIsTerminal && TerminalTooSmall()) continue;
     return *key;
   }
@@ -358,12 +389,14 @@ bool SetTitle(std::string_view title) {
   Console& st = State();
   if (!GridInUse()) return false;
   const std::string shown = st.codec.ToTerminal(title);
-  // Alternate screen, title stack pushed, title, autowrap off, application
-  // keypad, cleared screen.
-  const std::string enter = "\x1b[?1049h\x1b[22;0t\x1b]0;" + shown + "\x07\x1b[?7l\x1b=\x1b[H\x1b[2J";
-  // Colours reset, cursor shown, autowrap on, keypad normal, title popped,
-  // main screen.
-  static const char leave[] = "\x1b[0m\x1b[?25h\x1b[?7h\x1b>\x1b[23;0t\x1b[?1049l";
+  // Alternate screen, bracketed paste, Alt as Esc + key, title stack pushed,
+  // title, autowrap off, application keypad, cleared screen in the console's
+  // default colours.
+  const std::string enter = "\x1b[?1049h\x1b[?2004h\x1b[?1036h\x1b[22;0t\x1b]0;" + shown +
+                            "\x07\x1b[?7l\x1b=\x1b[0;37;40m\x1b[H\x1b[2J";
+  // Colours reset, cursor shown, autowrap on, keypad normal, paste and meta
+  // modes off, title popped, main screen.
+  static const char leave[] = "\x1b[0m\x1b[?25h\x1b[?7h\x1b>\x1b[?2004l\x1b[?1036l\x1b[23;0t\x1b[?1049l";
   if (SessionActive()) {
     BeginSession(enter, leave);  // keeps the new title for a return from a stop
     return WriteOut("\x1b]0;" + shown + "\x07");
@@ -371,7 +404,7 @@ bool SetTitle(std::string_view title) {
   int width = 0, height = 0;
   if (TerminalSize(width, height)) SetTerminalSize(width, height);
   BeginSession(enter, leave);
-  st.renderer.AssumeBlank(st.grid.Width(), st.grid.Height());
+  st.renderer.AssumeBlank(st.grid.Width(), std::clamp(st.terminalHeight, 1, st.grid.Height()));
   st.noticeShown = false;
   st.engaged = true;
   return true;

@@ -171,8 +171,9 @@ std::uint8_t NextByteKey() {
   for (;;) {
     const std::optional<DecodedKey> key = TakeKey(Pending, FillPending);
     if (!key) InputEnded();
-    // A console has nothing to repaint: Ctrl+L is no key here.
-    if (key->Code != RepaintRequest) return static_cast<std::uint8_t>(key->Code);
+    // A console has nothing to repaint: Ctrl+L is no key here, and neither
+    // are the bounds of a terminal's paste.
+    if (key->Code < RepaintRequest) return static_cast<std::uint8_t>(key->Code);
   }
 }
 

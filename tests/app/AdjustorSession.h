@@ -43,7 +43,8 @@ inline std::string KeypadDigit(int digit) { return std::string("\x1bO") + static
   } while (false)
 
 // Colours as the terminal shows them.
-enum Shade { Plain = TestTerminal::DefaultColour, Grey = 8, Green = 10, Red = 12, Yellow = 14, White = 15 };
+// Plain is the console's default attribute: light grey, as the session paints it.
+enum Shade { Plain = 7, Grey = 8, Green = 10, Red = 12, Yellow = 14, White = 15 };
 
 // The main menu with the release's defaults, rows 8 to 21.
 std::vector<std::string> DefaultMainMenu();

@@ -38,7 +38,9 @@ void ShowFailure(std::string_view message) {
 int RunAdjustor(const std::optional<std::string>& gameArgument) {
   if (!TerminalCanShowScreens()) return ExitFailure;
   if (!ClaimSingleInstance()) return ExitOrderly;
+  // The screen is the program's from here; main gives it back on every way out.
   wConsole::SetTitle(ConsoleTitle);
+  wConsole::BeginSession();
   ShowBanner();
   GamePath = gameArgument ? GameFileNamedBy(*gameArgument) : FindGameFile();
   // A failure screen is no orderly end: a launcher or a script must be able

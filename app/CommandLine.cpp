@@ -128,7 +128,7 @@ std::string UsageText() {
       "       tervas-adjustor -V | --version\n"
       "\n"
       "Changes rules of the DOS game Tervaskolmirand inside its Main.exe, in\n"
-      "Chinese menus on the terminal (80 x 25 at least, UTF-8 or GBK).\n"
+      "Chinese menus on the terminal (80 x 24 at least, UTF-8 or GBK).\n"
       "\n"
       "GAME-DIR names the directory that holds Main.exe; PATH-TO-Main.exe names the\n"
       "game file itself. Without it, Main.exe is looked for beside the program, in\n"

@@ -47,7 +47,9 @@ void ShowFailure(std::string_view message, const std::string& note) {
 int RunAdjustor(const std::optional<std::string>& gameArgument) {
   if (!TerminalCanShowScreens()) return ExitFailure;
   if (!ClaimSingleInstance()) return ExitOrderly;
+  // The screen is the program's from here; main gives it back on every way out.
   wConsole::SetTitle(ConsoleTitle);
+  wConsole::BeginSession();
   ShowBanner();
   std::vector<std::string> looked;
   if (gameArgument) {

@@ -51,9 +51,11 @@ int Answer(const std::string& text) {
 
 }  // namespace
 
-// The console module has already taken over std::cout when main starts (its
-// module start, in wConsole_posix.cpp / wConsole_win32.cpp); the full-screen
-// session begins at wConsole::SetTitle in the start-up and ends at EndSession.
+// The console module has its handles when main starts (std::cout drawing onto
+// its screen included); the full-screen session begins in the start-up, after
+// the single-instance test (wConsole::BeginSession), and ends here on every
+// way out (wConsole::EndSession), or in the console's exit and signal
+// handlers when the process ends another way.
 int main(int argc, char** argv) {
   std::vector<std::string> arguments;
   try {

@@ -26,6 +26,9 @@ InputMode CurrentInputMode();
 // running, only replaces the bytes used to re-enter after a stop.
 void BeginSession(std::string_view enterBytes, std::string_view leaveBytes);
 bool SessionActive();
+// The terminal shows the session and the program is in its foreground: what
+// is written now reaches the user's screen, not the shell's.
+bool TerminalOwned();
 // Gives the terminal back: the session's leave bytes (when a session runs)
 // and the input settings of the start. Harmless when there is nothing to
 // give back. Errors are ignored.

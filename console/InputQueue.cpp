@@ -66,7 +66,11 @@ std::optional<std::string> TakePlainLine(InputQueue& queue, const FillFunction& 
   std::string line;
   bool any = false;
   for (;;) {
-    if (queue.Empty() && fill(-1) != FillResult::Got) break;
+    if (queue.Empty()) {
+      const FillResult result = fill(-1);
+      if (result == FillResult::Ended) break;
+      if (result != FillResult::Got) continue;
+    }
     const char c = queue.TakeByte();
     any = true;
     if (c == '\n') return line;

@@ -18,8 +18,10 @@
 namespace wConsole::detail {
 
 // What a fill function did: read at least one byte, waited the time given
-// without input, or found the input at its end (or failed for good).
-enum class FillResult { Got, Timeout, Ended };
+// without input, was cut short before any input came (a resize, a return
+// from a stop: the caller shows the screen again and waits on), or found the
+// input at its end (or failed for good).
+enum class FillResult { Got, Timeout, Interrupted, Ended };
 // Reads more input into the queue, waiting at most timeoutMs (-1: as long as
 // it takes).
 using FillFunction = std::function<FillResult(int timeoutMs)>;

@@ -159,6 +159,7 @@ DecodedKey DecodeCsi(std::string_view bytes, bool moreMayFollow) {
   if (final != '~') return Key(Lookup(CursorKeys, final), length);
   int number = 0;
   for (std::size_t k = 2; k < i && bytes[k] >= '0' && bytes[k] <= '9'; ++k) number = std::min(number * 10 + (bytes[k] - '0'), 10000);
+  if (number == 200 || number == 201) return Key(number == 200 ? PasteStart : PasteEnd, length);
   const int tildeKeys = static_cast<int>(std::size(TildeKeys));
   return Key(number < tildeKeys ? TildeKeys[number] : UnknownKey, length);
 }

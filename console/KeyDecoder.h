@@ -22,6 +22,10 @@ enum class InputCoding { Utf8, Gbk };
 constexpr int UnknownKey = 0;
 // Ctrl+L: not a key but a request to repaint the whole screen.
 constexpr int RepaintRequest = 256;
+// The start and end of a bracketed paste (ESC [ 200 ~ and ESC [ 201 ~): not
+// keys but the bounds of text the terminal pasted.
+constexpr int PasteStart = 257;
+constexpr int PasteEnd = 258;
 
 // Virtual-key codes of keys that the line editor handles besides KeyCode's.
 constexpr int KeyTab = 9, KeyClear = 12;

@@ -79,7 +79,11 @@ EditStep ApplyKey(LineEdit& line, const DecodedKey& key, std::string_view typed,
 
 void FitLine(LineEdit& line, int width) {
   const std::size_t room = Room(line, width);
-  line.Drawn = std::min(line.Drawn, room);
+  // What the last drawing covered up to the row's end (the last column
+  // included) is blanked by the next one: a character cut off by a narrower
+  // grid must not stay on the screen after the line.
+  const std::size_t cells = width > line.OriginX ? static_cast<std::size_t>(width - line.OriginX) : 0;
+  line.Drawn = std::min(line.Drawn, cells);
   if (line.Text.size() <= room) return;
   std::size_t end = 0;
   while (end < line.Text.size() && end + CharacterLength(line.Text, end) <= room) end += CharacterLength(line.Text, end);

@@ -128,6 +128,17 @@ void ScreenGrid::Resize(int width, int height) {
   for (int y = 0; y < std::min(height, height_); ++y) {
     for (int x = 0; x < std::min(width, width_); ++x) cells[static_cast<std::size_t>(y) * width + x] = At(x, y);
   }
+  // A double-byte character cut in half by the new right edge is blanked
+  // whole: half a character shows as nothing readable.
+  if (width < width_) {
+    for (int y = 0; y < std::min(height, height_); ++y) {
+      for (int x = 0; x < width; x += IsGbkLead(At(x, y).Byte) && IsGbkTrail(At(x + 1, y).Byte) ? 2 : 1) {
+        if (x == width - 1 && IsGbkLead(At(x, y).Byte) && IsGbkTrail(At(x + 1, y).Byte)) {
+          cells[static_cast<std::size_t>(y) * width + x].Byte = ' ';
+        }
+      }
+    }
+  }
   cells_ = std::move(cells);
   width_ = width;
   height_ = height;

@@ -14,26 +14,29 @@ constexpr int MergeGap = 4;
 // Blanks at the end of a row are erased with EL when more than this many.
 constexpr int EraseThreshold = 3;
 
+// Colours of the console's default attribute, then a cleared screen in them.
+constexpr std::string_view ClearScreen = "\x1b[0;37;40m\x1b[H\x1b[2J";
+
 int Background(std::uint16_t attribute) { return (attribute >> 4) & 0xF; }
 
 // Console colour bits are blue=1, green=2, red=4; ANSI colours red=1, blue=4.
 int AnsiColour(int c) { return ((c & 1) << 2) | (c & 2) | ((c & 4) >> 2); }
 
-// The console's default attribute shows in the terminal's default colours;
-// colour|8 is a bright foreground (SGR 90..97).
+// Every colour is sent as the console's palette has it, the terminal's own
+// colours never: light grey (SGR 37) for the default attribute, black (SGR
+// 40) behind everything, so the screens read as designed on a light theme
+// too. colour|8 is a bright foreground (SGR 90..97).
 int ForegroundSgr(std::uint16_t attribute) {
   const int f = attribute & 0xF;
-  if (f == DefaultAttribute) return 39;
   return (f & 8 ? 90 : 30) + AnsiColour(f & 7);
 }
 
 int BackgroundSgr(std::uint16_t attribute) {
   const int b = Background(attribute);
-  if (b == 0) return 49;
   return (b & 8 ? 100 : 40) + AnsiColour(b & 7);
 }
 
-// A blank with the default background looks the same whatever its foreground.
+// A blank on black looks the same whatever its foreground.
 bool IsPlainBlank(const Cell& c) { return c.Byte == ' ' && Background(c.Attribute) == 0; }
 
 // The copy of the terminal holds only cells that were drawn or cleared (a
@@ -69,8 +72,8 @@ void ScreenRenderer::AssumeBlank(int width, int height) {
   shown_.assign(static_cast<std::size_t>(width) * height, Cell{});
   cursorX_ = 0;
   cursorY_ = 0;
-  sgrForeground_ = 39;
-  sgrBackground_ = 49;
+  sgrForeground_ = ForegroundSgr(DefaultAttribute);
+  sgrBackground_ = BackgroundSgr(DefaultAttribute);
   valid_ = true;
 }
 
@@ -81,15 +84,10 @@ void ScreenRenderer::SetColours(std::string& out, std::uint16_t attribute, bool 
   const bool bgOk = bg == sgrBackground_;
   if (fgOk && bgOk) return;
   if (sgrForeground_ < 0 || sgrBackground_ < 0) {
-    out += "\x1b[0";
-    if (fg != 39) {
-      out += ';';
-      AppendNumber(out, fg);
-    }
-    if (bg != 49) {
-      out += ';';
-      AppendNumber(out, bg);
-    }
+    out += "\x1b[0;";
+    AppendNumber(out, fg);
+    out += ';';
+    AppendNumber(out, bg);
     out += 'm';
     sgrForeground_ = fg;
     sgrBackground_ = bg;
@@ -194,27 +192,26 @@ void ScreenRenderer::RenderRow(std::string& out, const ScreenGrid& grid, int y) 
   }
 }
 
-std::string ScreenRenderer::Frame(const ScreenGrid& grid) {
+std::string ScreenRenderer::Frame(const ScreenGrid& grid) { return Frame(grid, grid.Height()); }
+
+std::string ScreenRenderer::Frame(const ScreenGrid& grid, int rows) {
   std::string out;
-  if (!valid_ || grid.Width() != width_ || grid.Height() != height_) {
-    out += "\x1b[0m\x1b[H\x1b[2J";
-    AssumeBlank(grid.Width(), grid.Height());
+  rows = std::clamp(rows, 1, grid.Height());
+  if (!valid_ || grid.Width() != width_ || rows != height_) {
+    // Cleared in the console's default colours: black where nothing is drawn.
+    out += ClearScreen;
+    AssumeBlank(grid.Width(), rows);
   }
   for (int y = 0; y < height_; ++y) RenderRow(out, grid, y);
-  // Leave the default colours in force between frames, as the console's
-  // standing attribute.
-  if (sgrForeground_ != 39 || sgrBackground_ != 49) {
-    out += "\x1b[0m";
-    sgrForeground_ = 39;
-    sgrBackground_ = 49;
-  }
-  MoveTo(out, grid.CursorX(), grid.CursorY());
+  // Leave the console's standing attribute in force between frames.
+  SetColours(out, DefaultAttribute, true);
+  MoveTo(out, grid.CursorX(), std::min(grid.CursorY(), height_ - 1));
   return out;
 }
 
 std::string SizeNotice(TextCodec& codec, int width, int height, int neededWidth, int neededHeight) {
   const auto size = [](int w, int h) { return std::to_string(w) + " x " + std::to_string(h); };
-  std::string out = "\x1b[0m\x1b[H\x1b[2J";
+  std::string out(ClearScreen);
   out += codec.ToTerminal("窗口太小，需要 " + size(neededWidth, neededHeight));
   out += "\x1b[2;1H";
   out += codec.ToTerminal("现在是 " + size(width, height));

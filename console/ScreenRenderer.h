@@ -20,6 +20,9 @@ class ScreenRenderer {
   // The bytes for the next frame; empty when the terminal already shows the
   // grid with the cursor in place. The grid's stream must be finished.
   std::string Frame(const ScreenGrid& grid);
+  // The same for a terminal that shows only the grid's first rows rows (a
+  // terminal one row shorter than the grid, whose last row no screen uses).
+  std::string Frame(const ScreenGrid& grid, int rows);
 
   // The next frame clears the terminal and repaints every cell (after a
   // resize, Ctrl+L, a return from a stop).

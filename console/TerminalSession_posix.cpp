@@ -23,6 +23,9 @@ bool outputIsTerminal = false;
 termios modes[2];  // indexed by InputMode
 volatile sig_atomic_t currentMode = 0;
 volatile sig_atomic_t sessionActive = 0;
+// The terminal holds the program's input mode or session now; it is given
+// back at most once per taking, and only while the program owns it.
+volatile sig_atomic_t terminalTaken = 0;
 volatile sig_atomic_t resizeNoted = 0;
 volatile sig_atomic_t repaintNoted = 0;
 int wakeRead = -1;
@@ -72,10 +75,41 @@ void Wake() {
   }
 }
 
-// Gives the terminal back from a signal handler.
-void RestoreFromSignal() {
+// Whether the program's process group is the terminal's foreground one. A
+// stopped or background run must not change the terminal: the shell owns it
+// (and a tcsetattr from the background would stop the run with SIGTTOU). A
+// terminal that is not the controlling one names no group and counts as the
+// program's.
+bool OwnsTerminal() {
+  const int fd = outputIsTerminal ? STDOUT_FILENO : STDIN_FILENO;
+  const pid_t group = tcgetpgrp(fd);
+  return group < 0 || group == getpgrp();
+}
+
+// Gives the terminal back (async-signal-safe): the session's leave bytes and
+// the input settings of the start, once, and only while the program owns the
+// terminal. What the program wants (currentMode, sessionActive) stays, so the
+// terminal can be taken again after a stop.
+void ReleaseTerminal() {
+  if (!terminalTaken || !OwnsTerminal()) return;
+  terminalTaken = 0;
   if (sessionActive) WriteAllRaw(leaveBytes, static_cast<size_t>(leaveLength));
   if (currentMode != 0) tcsetattr(STDIN_FILENO, TCSANOW, &modes[0]);
+}
+
+// Takes the terminal again after a stop (async-signal-safe), when the
+// program is in the foreground; a run continued in the background leaves it
+// alone until it is brought to the foreground (SIGCONT again). The screen is
+// repainted either way.
+void RetakeTerminal() {
+  if (OwnsTerminal()) {
+    const int mode = currentMode;
+    if (mode != 0) tcsetattr(STDIN_FILENO, TCSANOW, &modes[mode]);
+    if (!terminalTaken && sessionActive) WriteAllRaw(enterBytes, static_cast<size_t>(enterLength));
+    if (mode != 0 || sessionActive) terminalTaken = 1;
+  }
+  repaintNoted = 1;
+  Wake();
 }
 
 // A fault of the instruction itself (a bad address, a division by zero, an
@@ -93,7 +127,7 @@ bool RepeatsOnReturn(int signal, const siginfo_t* info) {
 // through at once.
 void OnFatalSignal(int signal, siginfo_t* info, void*) {
   const int savedErrno = errno;
-  RestoreFromSignal();
+  ReleaseTerminal();
   sessionActive = 0;
   currentMode = 0;
   sigaction(signal, &previousActions[signal], nullptr);
@@ -101,27 +135,24 @@ void OnFatalSignal(int signal, siginfo_t* info, void*) {
   errno = savedErrno;
 }
 
-// SIGCONT after a stop that was not Ctrl+Z (SIGSTOP, which cannot be caught):
-// whatever was shown meanwhile (the shell's notice) is painted over, and the
-// input mode is set again in case the shell changed it.
+// SIGCONT: after any stop (SIGSTOP, which cannot be caught, too), or when a
+// run in the background is brought to the foreground. Whatever was shown
+// meanwhile (the shell's notice) is painted over, and the input mode is set
+// again in case the shell changed it.
 void OnContinue(int) {
   const int savedErrno = errno;
-  const int mode = currentMode;
-  if (mode != 0) tcsetattr(STDIN_FILENO, TCSANOW, &modes[mode]);
-  repaintNoted = 1;
-  Wake();
+  RetakeTerminal();
   errno = savedErrno;
 }
 
 void InstallStopHandler();
 
 // Ctrl+Z: give the terminal back, stop, and on continuing take it again and
-// have the screen repainted.
+// have the screen repainted (in the foreground only; see RetakeTerminal).
+// SIGCONT is held off meanwhile, so its handler never runs inside this one.
 void OnStop(int) {
   const int savedErrno = errno;
-  const bool hadSession = sessionActive != 0;
-  const int mode = currentMode;
-  RestoreFromSignal();
+  ReleaseTerminal();
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
@@ -133,10 +164,7 @@ void OnStop(int) {
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // the process stops here until SIGCONT
   sigprocmask(SIG_BLOCK, &stop, nullptr);
   InstallStopHandler();
-  if (mode != 0) tcsetattr(STDIN_FILENO, TCSANOW, &modes[mode]);
-  if (hadSession) WriteAllRaw(enterBytes, static_cast<size_t>(enterLength));
-  repaintNoted = 1;
-  Wake();
+  RetakeTerminal();
   errno = savedErrno;
 }
 
@@ -164,6 +192,7 @@ void InstallStopHandler() {
   struct sigaction action {};
   action.sa_handler = OnStop;
   sigemptyset(&action.sa_mask);
+  sigaddset(&action.sa_mask, SIGCONT);
   action.sa_flags = SA_RESTART;
   sigaction(SIGTSTP, &action, nullptr);
 }
@@ -198,7 +227,7 @@ void EnsureHandlers() {
   handlersInstalled = true;
   EnsureAlternateStack();
   for (int signal : fatalSignals) InstallFatal(signal);
-  InstallIfDefault(SIGTSTP, OnStop, SA_RESTART);
+  if (struct sigaction old {}; sigaction(SIGTSTP, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) InstallStopHandler();
   InstallIfDefault(SIGCONT, OnContinue, SA_RESTART);
 }
 
@@ -211,6 +240,21 @@ void SetHandlerBytes(char* buffer, std::size_t capacity, volatile sig_atomic_t& 
   std::memcpy(buffer, bytes.data(), n);
   length = static_cast<sig_atomic_t>(n);
   sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+// Waits until the program is in the terminal's foreground: a run started in
+// the background writes nothing at all before that. Setting the terminal's
+// own settings again changes nothing, but from the background the system
+// stops the run there (SIGTTOU) and retries once it is continued, so this
+// returns in the foreground (or at once where there is no job control: the
+// signal ignored, or the terminal not the controlling one).
+void WaitForForeground() {
+  const int fd = outputIsTerminal ? STDOUT_FILENO : STDIN_FILENO;
+  termios now {};
+  while (!OwnsTerminal()) {
+    if (tcgetattr(fd, &now) != 0 || tcsetattr(fd, TCSANOW, &now) == 0) return;
+    if (errno != EINTR) return;
+  }
 }
 
 }  // namespace
@@ -251,8 +295,12 @@ bool TerminalSize(int& width, int& height) {
 void SetInputMode(InputMode mode) {
   if (!inputIsTerminal || static_cast<int>(mode) == currentMode) return;
   EnsureHandlers();
-  // TCSANOW: keys typed ahead stay queued.
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &modes[static_cast<int>(mode)]) == 0) currentMode = static_cast<int>(mode);
+  // TCSANOW: keys typed ahead stay queued. From the background this stops
+  // the run (SIGTTOU) until it is in the foreground, and then goes on.
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &modes[static_cast<int>(mode)]) == 0) {
+    currentMode = static_cast<int>(mode);
+    terminalTaken = mode != InputMode::Original || sessionActive;
+  }
 }
 
 InputMode CurrentInputMode() { return static_cast<InputMode>(static_cast<int>(currentMode)); }
@@ -263,22 +311,25 @@ void BeginSession(std::string_view enter, std::string_view leave) {
   SetHandlerBytes(leaveBytes, sizeof leaveBytes, leaveLength, leave);
   EnsureHandlers();
   WatchResize();
+  WaitForForeground();
   WriteOut(enter);
   sessionActive = 1;
+  terminalTaken = 1;
 }
+
+bool TerminalOwned() { return terminalTaken != 0 && OwnsTerminal(); }
 
 bool SessionActive() { return sessionActive != 0; }
 
 void GiveBack() {
-  if (sessionActive) {
-    sessionActive = 0;
-    WriteAllRaw(leaveBytes, static_cast<size_t>(leaveLength));
-    ++writeCalls;
-  }
-  if (currentMode != 0) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &modes[0]);
-    currentMode = 0;
-  }
+  sigset_t all, old;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &old);
+  if (terminalTaken && sessionActive && OwnsTerminal()) ++writeCalls;
+  ReleaseTerminal();
+  sessionActive = 0;
+  currentMode = 0;
+  sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 void WatchResize() {

@@ -71,15 +71,20 @@ void WaitKey(bool enterEscOrSpace);
 // input that has ended or failed throws std::runtime_error.
 std::string ReadLine();
 
-// Names the console window. This also starts the full-screen session that is
-// given back on every way out of the process: on a terminal the alternate
-// screen, title and a blank screen; on a Windows console a screen buffer of
-// the program's own and code page 936.
+// Starts the full-screen session, once per run: on a terminal the alternate
+// screen with the session's modes and a blank screen (written only once the
+// run is in the terminal's foreground); on a Windows console a screen buffer
+// of the program's own and code page 936. From here on every way out of the
+// process gives the terminal or console back: EndSession, the end of the
+// process through exit, fatal signals and console control events. Nothing
+// when standard output is no terminal or console.
+void BeginSession();
+
+// Names the console window (before the session: named as it begins).
 bool SetTitle(std::string_view title);
 
-// Gives the terminal or console back (also done automatically at exit and on
-// fatal signals or console control events); harmless when no session was
-// started.
+// Gives the terminal or console back; harmless when no session was started,
+// and done only once.
 void EndSession();
 
 }  // namespace wConsole

@@ -33,9 +33,23 @@ namespace {
 using namespace detail;
 
 // Screen size when the terminal does not tell, which is also the least size
-// of the grid: every screen needs 80 columns and rows 0 to 24.
+// of the grid, the console's window: 80 columns, rows 0 to 24.
 constexpr int ScreenWidth = 80;
 constexpr int ScreenHeight = 25;
+// The least terminal that shows the screens: no screen draws on the grid's
+// last row, so a terminal one row shorter (80 x 24, the common default)
+// shows every screen whole.
+constexpr int MinimumHeight = ScreenHeight - 1;
+
+// Where the terminal stands in the console's life, as one state.
+enum class Stage {
+  Blank,    // nothing has been put on the grid or shown yet
+  Drawn,    // the grid holds text the terminal has not been shown
+  Shown,    // the terminal shows the grid (a session or a frame)
+  Notice,   // the terminal shows the size notice instead of the grid
+  Broken,   // writing to the terminal failed for good
+  Ended,    // the terminal has been given back
+};
 
 struct Console {
   bool outputIsTerminal = false;
@@ -46,11 +60,10 @@ struct Console {
   InputQueue input;              // bytes read from standard input and not yet used
   int terminalWidth = ScreenWidth;  // the terminal's own size
   int terminalHeight = ScreenHeight;
-  bool noticeShown = false;  // the terminal shows the size notice
-  bool touched = false;      // something was put on the screen
-  bool engaged = false;      // the terminal shows the grid (a session or a frame)
-  bool ended = false;        // the terminal has been given back
-  bool broken = false;       // writing to the terminal failed for good
+  Stage stage = Stage::Blank;
+  std::string title;         // the window's name, also for the session's start
+  bool pasting = false;      // inside a bracketed paste
+  bool pasteLineEnded = false;  // the paste reached a line end: the rest is dropped
   ConsoleStats stats;
 
   Console(const std::string& codeset, int width, int height)
@@ -67,7 +80,13 @@ Console* console = nullptr;
 Console& State() { return *console; }
 
 // True while screen output goes into the grid.
-bool GridInUse() { return State().outputIsTerminal && !State().ended; }
+bool GridInUse() { return State().outputIsTerminal && State().stage != Stage::Ended; }
+
+// Something was put on the grid: the terminal is to show it at the latest
+// when the console ends.
+void Touch() {
+  if (State().stage == Stage::Blank) State().stage = Stage::Drawn;
+}
 
 // std::cout's buffer: unbuffered, so every write statement reaches the grid
 // (or the redirection) at once, and the cursor is always up to date.
@@ -83,7 +102,7 @@ class ConsoleStreamBuf : public std::streambuf {
     Console& st = State();
     if (GridInUse()) {
       st.grid.Stream(std::string_view(s, static_cast<std::size_t>(n)));
-      st.touched = true;
+      Touch();
       return n;
     }
     if (st.outputIsTerminal) {
@@ -100,7 +119,7 @@ class ConsoleStreamBuf : public std::streambuf {
 // The next frame repaints everything (or the notice, while it is shown).
 void RepaintAll() {
   State().renderer.Invalidate();
-  State().noticeShown = false;
+  if (State().stage == Stage::Notice) State().stage = Stage::Shown;
 }
 
 // The terminal now measures width x height. The grid follows it but never
@@ -130,7 +149,7 @@ bool TerminalTooSmall() {
   Console& st = State();
   if (!GridInUse()) return false;
   TakeTerminalChanges();
-  return st.terminalWidth < ScreenWidth || st.terminalHeight < ScreenHeight;
+  return st.terminalWidth < ScreenWidth || st.terminalHeight < MinimumHeight;
 }
 
 void WriteFrame(const std::string& frame) {
@@ -143,32 +162,36 @@ void WriteFrame(const std::string& frame) {
   if (!ok) {
     // The terminal is gone: a failed write of the program's output stream,
     // which ends the run (std::cout throws when its exceptions are on).
-    st.broken = true;
+    st.stage = Stage::Broken;
     std::cout.setstate(std::ios::badbit);
   }
 }
+
+// Whether frames reach the user: never while a stopped or background run
+// has given the terminal to the shell.
+bool ScreenReachable() { return !SessionActive() || TerminalOwned(); }
 
 // Shows the grid on the terminal (with line, a line being edited, drawn into
 // it first): one frame, one write(2). A terminal too small for the screens
 // gets the size notice instead.
 void Render(LineEdit* line = nullptr) {
   Console& st = State();
-  if (!GridInUse() || st.broken) return;
+  if (!GridInUse() || st.stage == Stage::Broken || !ScreenReachable()) return;
   const bool tooSmall = TerminalTooSmall();
   if (line != nullptr) {
     FitLine(*line, st.grid.Width());
     DrawLine(*line, st.grid);
   }
   st.grid.FinishStream();
-  st.engaged = true;
   if (tooSmall) {
-    if (st.noticeShown) return;
-    st.noticeShown = true;
+    if (st.stage == Stage::Notice) return;
+    st.stage = Stage::Notice;
     st.renderer.Invalidate();  // the frame is repainted whole once the terminal is large enough
-    WriteFrame(SizeNotice(st.codec, st.terminalWidth, st.terminalHeight, ScreenWidth, ScreenHeight));
+    WriteFrame(SizeNotice(st.codec, st.terminalWidth, st.terminalHeight, ScreenWidth, MinimumHeight));
     return;
   }
-  const std::string frame = st.renderer.Frame(st.grid);
+  st.stage = Stage::Shown;
+  const std::string frame = st.renderer.Frame(st.grid, st.terminalHeight);
   if (!frame.empty()) WriteFrame(frame);
 }
 
@@ -176,16 +199,28 @@ void Render(LineEdit* line = nullptr) {
 void Finish() {
   if (console == nullptr) return;
   Console& st = State();
-  if (!st.ended && st.outputIsTerminal && !st.broken && (st.engaged || st.touched) && !st.noticeShown) {
+  if (st.outputIsTerminal && (st.stage == Stage::Drawn || st.stage == Stage::Shown) && ScreenReachable()) {
     st.grid.FinishStream();
-    const std::string frame = st.renderer.Frame(st.grid);
+    const std::string frame = st.renderer.Frame(st.grid, st.terminalHeight);
     if (!frame.empty()) WriteOut(frame);  // errors cannot be reported any more
   }
-  st.ended = true;
+  st.stage = Stage::Ended;
   GiveBack();
 }
 
 void AtExit() { Finish(); }
+
+// The end of the process through exit gives the terminal back too, from the
+// first change to it on (the session, or keys read without one).
+void HandleExit() {
+  static const bool handled = std::atexit(AtExit) == 0;
+  (void)handled;
+}
+
+void KeysMode() {
+  HandleExit();
+  SetInputMode(InputMode::Keys);
+}
 
 void StartModule() {
   StartTerminal();
@@ -209,23 +244,27 @@ void StartModule() {
   // (the run ends with exit code 1 and a report) instead of killing the
   // process without a word.
   std::signal(SIGPIPE, SIG_IGN);
-  std::atexit(AtExit);
 }
 
-// Module start: before the program's first statement.
+// Module start, before the program's first statement: the console's handles
+// (what standard input and output are, the terminal's settings, std::cout
+// drawing onto the grid). The session itself begins at BeginSession.
 [[maybe_unused]] const bool moduleStarted = (StartModule(), true);
 
 // Reads more input into the queue: what the terminal has (a terminal), or
 // one byte (anything else, so nothing is taken that is not used). Waits at
-// most timeoutMs; with -1 it waits as long as it takes and keeps the screen
-// (and line, a line being edited) shown meanwhile, across resizes and stops.
-FillResult Fill(int timeoutMs, LineEdit* line) {
+// most timeoutMs (-1: as long as it takes); a wait without a limit comes
+// back Interrupted on a resize or a return from a stop, so that the caller
+// shows the screen again before it waits on.
+FillResult Fill(int timeoutMs) {
   Console& st = State();
   for (;;) {
-    if (timeoutMs < 0) Render(line);
     const WaitResult wait = WaitForInput(timeoutMs);
     if (wait == WaitResult::Timeout) return FillResult::Timeout;
-    if (wait == WaitResult::Interrupted) continue;
+    if (wait == WaitResult::Interrupted) {
+      if (timeoutMs < 0) return FillResult::Interrupted;
+      continue;
+    }
     char buffer[4096];
     const long n = ReadInput(buffer, st.inputIsTerminal ? sizeof buffer : 1);
     if (n > 0) {
@@ -237,13 +276,30 @@ FillResult Fill(int timeoutMs, LineEdit* line) {
   }
 }
 
+// Whether a key inside a bracketed paste is typed: a paste never answers a
+// question, so only a line being edited takes its characters, up to its first
+// line end (which does not end the line: the user checks it and presses
+// Enter); the rest of the paste is dropped.
+bool TypedByPaste(const DecodedKey& key, const LineEdit* line) {
+  Console& st = State();
+  if (line == nullptr || st.pasteLineEnded) return false;
+  if (key.Code == KeyEnter) {
+    st.pasteLineEnded = true;
+    return false;
+  }
+  return key.TextLength > 0 && key.Control == 0;
+}
+
 [[noreturn]] void InputEnded() { throw std::runtime_error("standard input has ended"); }
 
 // The next key that is not Ctrl+L (which repaints) and that the user could
 // see the answer to; at the end of input the run ends.
 DecodedKey NextKey(LineEdit* line) {
   Console& st = State();
-  const FillFunction fill = [line](int timeoutMs) { return Fill(timeoutMs, line); };
+  const FillFunction fill = [line](int timeoutMs) {
+    if (timeoutMs < 0) Render(line);  // the screen as it stands, before each wait for the user
+    return Fill(timeoutMs);
+  };
   for (;;) {
     const std::optional<DecodedKey> key = TakeKey(st.input, fill);
     if (!key) InputEnded();
@@ -251,6 +307,12 @@ DecodedKey NextKey(LineEdit* line) {
       RepaintAll();
       continue;
     }
+    if (key->Code == PasteStart || key->Code == PasteEnd) {
+      st.pasting = key->Code == PasteStart;
+      st.pasteLineEnded = false;
+      continue;
+    }
+    if (st.pasting && !TypedByPaste(*key, line)) continue;
     if (st.inputIsTerminal && TerminalTooSmall()) continue;
     return *key;
   }
@@ -262,14 +324,14 @@ void ShowLine(std::string_view gbk) {
   if (!GridInUse()) return;
   st.grid.Stream(gbk);
   st.grid.Stream("\n");
-  st.touched = true;
+  Touch();
 }
 
 // A line typed at the terminal, through the line editor. The line end moves
 // the cursor to the start of the next row, as the console's echo of Enter.
 std::string EditLine() {
   Console& st = State();
-  SetInputMode(InputMode::Keys);
+  KeysMode();
   st.grid.FinishStream();
   LineEdit line = StartLine(st.grid);
   for (;;) {
@@ -282,7 +344,7 @@ std::string EditLine() {
   DrawLine(line, st.grid);
   st.grid.GotoXY(line.OriginX + static_cast<int>(line.Text.size()), line.OriginY);
   st.grid.Stream("\n");
-  st.touched = true;
+  Touch();
   return line.Text;
 }
 
@@ -290,7 +352,10 @@ std::string EditLine() {
 std::string ReadPlainLine() {
   Console& st = State();
   const std::optional<std::string> line =
-      TakePlainLine(st.input, [](int timeoutMs) { return Fill(timeoutMs, nullptr); });
+      TakePlainLine(st.input, [](int timeoutMs) {
+        if (timeoutMs < 0) Render();
+        return Fill(timeoutMs);
+      });
   if (!line) InputEnded();
   std::string gbk = st.codec.ToGbk(*line);
   ShowLine(gbk);
@@ -301,7 +366,7 @@ std::string ReadPlainLine() {
 
 bool ClearFrom(std::int16_t x, std::int16_t y) {
   if (!GridInUse()) return false;
-  State().touched = true;
+  Touch();
   return State().grid.ClearFrom(x, y);
 }
 
@@ -334,13 +399,13 @@ bool GetCursorCoord(PackedCoord& coord) {
 void WriteColor(std::string_view text, std::uint16_t colour, bool lineEnd) {
   if (GridInUse()) {
     State().grid.PutText(text, static_cast<std::uint16_t>(colour | 8));
-    State().touched = true;
+    Touch();
   }
   if (lineEnd) std::cout << "\r\n" << std::flush;
 }
 
 std::uint8_t ReadKeyFrom(const KeySet& keys, bool mapKeypad) {
-  SetInputMode(InputMode::Keys);
+  KeysMode();
   for (;;) {
     const std::uint8_t code = MapKeypad(static_cast<std::uint8_t>(NextKey(nullptr).Code), mapKeypad);
     if (KeyAccepted(keys, code)) return code;
@@ -354,27 +419,44 @@ void WaitKey(bool enterEscOrSpace) {
 
 std::string ReadLine() { return State().inputIsTerminal ? EditLine() : ReadPlainLine(); }
 
+namespace {
+
+// The bytes that enter the session: alternate screen, bracketed paste, Alt as
+// Esc + key, title stack pushed, the window's name (once it has one),
+// autowrap off, application keypad, cleared screen in the console's default
+// colours.
+std::string EnterBytes() {
+  Console& st = State();
+  std::string enter = "\x1b[?1049h\x1b[?2004h\x1b[?1036h\x1b[22;0t";
+  if (!st.title.empty()) enter += "\x1b]0;" + st.codec.ToTerminal(st.title) + "\x07";
+  return enter + "\x1b[?7l\x1b=\x1b[0;37;40m\x1b[H\x1b[2J";
+}
+
+// The bytes that leave it: colours reset, cursor shown, autowrap on, keypad
+// normal, paste and meta modes off, title popped, main screen.
+constexpr std::string_view LeaveBytes = "\x1b[0m\x1b[?25h\x1b[?7h\x1b>\x1b[?2004l\x1b[?1036l\x1b[23;0t\x1b[?1049l";
+
+}  // namespace
+
+void BeginSession() {
+  Console& st = State();
+  HandleExit();
+  if (!GridInUse() || SessionActive()) return;
+  int width = 0, height = 0;
+  if (TerminalSize(width, height)) SetTerminalSize(width, height);
+  detail::BeginSession(EnterBytes(), LeaveBytes);
+  st.renderer.AssumeBlank(st.grid.Width(), std::clamp(st.terminalHeight, 1, st.grid.Height()));
+  st.stage = Stage::Shown;
+}
+
 bool SetTitle(std::string_view title) {
   Console& st = State();
   if (!GridInUse()) return false;
-  const std::string shown = st.codec.ToTerminal(title);
-  // Alternate screen, title stack pushed, title, autowrap off, application
-  // keypad, cleared screen.
-  const std::string enter = "\x1b[?1049h\x1b[22;0t\x1b]0;" + shown + "\x07\x1b[?7l\x1b=\x1b[H\x1b[2J";
-  // Colours reset, cursor shown, autowrap on, keypad normal, title popped,
-  // main screen.
-  static const char leave[] = "\x1b[0m\x1b[?25h\x1b[?7h\x1b>\x1b[23;0t\x1b[?1049l";
-  if (SessionActive()) {
-    BeginSession(enter, leave);  // keeps the new title for a return from a stop
-    return WriteOut("\x1b]0;" + shown + "\x07");
-  }
-  int width = 0, height = 0;
-  if (TerminalSize(width, height)) SetTerminalSize(width, height);
-  BeginSession(enter, leave);
-  st.renderer.AssumeBlank(st.grid.Width(), st.grid.Height());
-  st.noticeShown = false;
-  st.engaged = true;
-  return true;
+  st.title = std::string(title);
+  if (!SessionActive()) return true;  // the session's start names the window
+  detail::BeginSession(EnterBytes(), LeaveBytes);  // the name again after a return from a stop
+  if (!TerminalOwned()) return true;
+  return WriteOut("\x1b]0;" + st.codec.ToTerminal(title) + "\x07");
 }
 
 void EndSession() { Finish(); }

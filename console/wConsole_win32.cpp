@@ -1,8 +1,7 @@
 // wConsole on a Windows console: each operation is one or two calls of the
 // console interface, on the standard input handle fetched once at module
 // start and on the screen the run draws on (ConsoleSession_win32.cpp: the
-// user's console until SetTitle begins the session, then the program's own
-// screen buffer). Plain text goes through std::cout, which on a console
+// user's console until BeginSession, then the program's own screen buffer). Plain text goes through std::cout, which on a console
 // writes with WriteConsoleA to that same screen and flushes after every write
 // statement, so stream text has reached the screen before any direct
 // operation reads or sets the cursor.
@@ -171,8 +170,9 @@ std::uint8_t NextByteKey() {
   for (;;) {
     const std::optional<DecodedKey> key = TakeKey(Pending, FillPending);
     if (!key) InputEnded();
-    // A console has nothing to repaint: Ctrl+L is no key here.
-    if (key->Code != RepaintRequest) return static_cast<std::uint8_t>(key->Code);
+    // A console has nothing to repaint: Ctrl+L is no key here, and neither
+    // are the bounds of a terminal's paste.
+    if (key->Code < RepaintRequest) return static_cast<std::uint8_t>(key->Code);
   }
 }
 
@@ -256,15 +256,14 @@ std::string ReadLine() {
   return line;
 }
 
-// Naming the window also begins the run's own screen and code pages; the
-// start-up names it only after the single-instance test, so a second copy
-// changes nothing.
+// The start-up begins the session only after the single-instance test, so a
+// second copy changes nothing.
+void BeginSession() { BeginConsoleSession(); }
+
 bool SetTitle(std::string_view title) {
   RememberConsoleTitle();
   const std::string text(title);
-  const bool named = SetConsoleTitleA(text.c_str()) != FALSE;
-  BeginConsoleSession();
-  return named;
+  return SetConsoleTitleA(text.c_str()) != FALSE;
 }
 
 // The user's screen, code pages and title come back; the console's modes and

@@ -29,7 +29,7 @@ using namespace wConsole::detail;
 namespace {
 
 bool KnownCode(int code) {
-  return code == UnknownKey || code == RepaintRequest || code == 8 || code == 9 || code == 12 || code == 13 ||
+  return code == UnknownKey || code == RepaintRequest || code == PasteStart || code == PasteEnd || code == 8 || code == 9 || code == 12 || code == 13 ||
          code == 27 || code == 32 || (code >= 33 && code <= 40) || code == 45 || code == 46 ||
          (code >= 48 && code <= 57) || (code >= 65 && code <= 90) || (code >= 96 && code <= 123) ||
          (code >= 186 && code <= 192) || (code >= 219 && code <= 222);

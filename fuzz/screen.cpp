@@ -50,15 +50,11 @@ int ConsoleColour(const VTermColor& colour, bool isDefault) {
   return (index & 0xA) | ((index & 1) << 2) | ((index & 4) >> 2);
 }
 
-int ExpectedForeground(std::uint16_t attribute) {
-  const int f = attribute & 0xF;
-  return f == DefaultAttribute ? -1 : f;
-}
+// Every cell shows the console's palette, never the terminal's own colours:
+// the default attribute light grey on black.
+int ExpectedForeground(std::uint16_t attribute) { return attribute & 0xF; }
 
-int ExpectedBackground(std::uint16_t attribute) {
-  const int b = (attribute >> 4) & 0xF;
-  return b == 0 ? -1 : b;
-}
+int ExpectedBackground(std::uint16_t attribute) { return (attribute >> 4) & 0xF; }
 
 class Emulator {
  public:

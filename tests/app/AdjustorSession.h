@@ -47,7 +47,8 @@ inline std::string KeypadDigit(int digit) { return std::string("\x1bO") + static
   } while (false)
 
 // Colours as the terminal shows them.
-enum Shade { Plain = TestTerminal::DefaultColour, Grey = 8, Green = 10, Red = 12, Yellow = 14, White = 15 };
+// Plain is the console's default attribute: light grey, as the session paints it.
+enum Shade { Plain = 7, Grey = 8, Green = 10, Red = 12, Yellow = 14, White = 15 };
 
 // The main menu with the release's defaults, from its title to its closing
 // separator.

@@ -206,13 +206,13 @@ TEST_F(KeyInput, RepaintsKeepTheTypedNumber) {
   EXPECT_TRUE(screen.WaitForText(MainRows.Line(4), "(37%)"));
 }
 
-// A terminal smaller than 80 x 25 shows the size needed instead of a garbled
+// A terminal smaller than 80 x 24 shows the size needed instead of a garbled
 // frame; keys typed meanwhile act on nothing; the frame comes back whole.
 TEST_F(KeyInput, ASmallTerminalShowsTheSizeNeeded) {
   ASSERT_TRUE(StartAtMainMenu());
   auto& screen = Screen();
   screen.Resize(20, 70);
-  ASSERT_TRUE(screen.WaitForScreenText("80 x 25"));
+  ASSERT_TRUE(screen.WaitForScreenText("80 x 24"));
   EXPECT_TRUE(screen.WaitForScreenText("70 x 20"));
   screen.Send("0");
   screen.Settle();

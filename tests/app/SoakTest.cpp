@@ -150,7 +150,7 @@ class Stream {
   // menus. At least two columns: the emulator the tests use (libvterm)
   // crashes when a wide character is written into a single column.
   std::pair<int, int> Size(std::pair<int, int> current) {
-    static const std::array<std::pair<int, int>, 6> tiny = {{{1, 2}, {2, 3}, {5, 10}, {10, 40}, {24, 80}, {25, 79}}};
+    static const std::array<std::pair<int, int>, 6> tiny = {{{1, 2}, {2, 3}, {5, 10}, {10, 40}, {23, 80}, {24, 79}}};
     static const std::array<std::pair<int, int>, 4> large = {{{25, 80}, {40, 132}, {60, 200}, {100, 300}}};
     std::pair<int, int> next;
     do {
@@ -327,7 +327,7 @@ TEST_F(Soak, RandomKeysSequencesLinesPastesAndResizes) {
     }
     // A terminal smaller than the screens shows only the size notice, and
     // one large enough never does.
-    const bool tooSmall = size.first < 25 || size.second < 80;
+    const bool tooSmall = size.first < 24 || size.second < 80;
     if (goesOn && !HasFailure()) {
       const std::string where = "action " + std::to_string(actions) + " at " + std::to_string(size.first) + " x " +
                                 std::to_string(size.second);

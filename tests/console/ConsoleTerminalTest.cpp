@@ -52,6 +52,8 @@ bool ExitedWith(const std::optional<int>& status, int code) {
 }
 
 const std::string Title = "title Tervaskolmirand Adjustor";
+// The console's default attribute, as the session paints it.
+constexpr int LightGrey = 7;
 
 TEST(ConsoleTerminal, ColouredPiecesAndTheCursor) {
   Session s(Probe({Title, "goto 5 3", "color 6 yellow", "color 0 grey", "stream plain", "color 4 red",
@@ -61,7 +63,7 @@ TEST(ConsoleTerminal, ColouredPiecesAndTheCursor) {
   EXPECT_EQ(s.Foreground(5, 3), 14);
   EXPECT_EQ(s.Foreground(10, 3), 14);
   EXPECT_EQ(s.Foreground(11, 3), 8);
-  EXPECT_EQ(s.Foreground(15, 3), DefaultColour);
+  EXPECT_EQ(s.Foreground(15, 3), LightGrey);
   EXPECT_EQ(s.Foreground(20, 3), 12);
   EXPECT_EQ(s.Foreground(23, 3), 10);
   EXPECT_EQ(s.Foreground(28, 3), 15);
@@ -100,7 +102,7 @@ TEST(ConsoleTerminal, GbkTextShowsInAUtf8TerminalTwoCellsPerCharacter) {
 TEST(ConsoleTerminal, ControlBytesInTextShowAsQuestionMarks) {
   Session s(Probe({Title, "stream a\\x01b\\x1b[31mc", "color 6 d\\x07e", "key"}));
   ASSERT_TRUE(s.WaitForText(0, "a?b?[31mcd?e"));
-  EXPECT_EQ(s.Foreground(6, 0), DefaultColour);
+  EXPECT_EQ(s.Foreground(6, 0), LightGrey);
   s.Send("x");
   EXPECT_TRUE(ExitedWith(s.WaitExit(), 0));
 }

@@ -109,3 +109,31 @@ TEST(InputQueue, LargeBacklogIsTakenQuickly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A wait cut short (a resize, a return from a stop) brings no input: the
+// caller is asked again, as many times as it happens, and keys and lines
+// come whole and once.
+TEST(InputQueue, AnInterruptedWaitReadsOn) {
+  InputQueue queue;
+  std::deque<std::string> pieces = {"", "4", "", "", "2\r", "", "y"};
+  int waits = 0;
+  const FillFunction fill = [&](int) {
+    ++waits;
+    if (pieces.empty()) return FillResult::Ended;
+    const std::string piece = pieces.front();
+    pieces.pop_front();
+    if (piece.empty()) return FillResult::Interrupted;
+    queue.Append(piece);
+    return FillResult::Got;
+  };
+  EXPECT_EQ(TakePlainLine(queue, fill), std::optional<std::string>("42"));
+  const auto key = TakeKey(queue, fill);
+  ASSERT_TRUE(key.has_value());
+  EXPECT_EQ(key->Code, 89);
+  EXPECT_FALSE(TakeKey(queue, fill).has_value());
+  EXPECT_EQ(waits, 8);
+}
+
+}  // namespace

@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"DeviceAttributes", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c" "2", UnknownKey, 35},
                     KeyCase{"OldMouse", "\x1b[M 19" "1", UnknownKey, 6}, KeyCase{"OldMouseHighBytes", "\x1b[M\xe4\xb8\xad", UnknownKey, 6},
                     KeyCase{"SgrMouse", "\x1b[<0;12;5M", UnknownKey, 10},
-                    KeyCase{"PasteStart", "\x1b[200~" "12", UnknownKey, 6}, KeyCase{"PasteEnd", "\x1b[201~", UnknownKey, 6},
+                    KeyCase{"PasteStart", "\x1b[200~" "12", PasteStart, 6}, KeyCase{"PasteEnd", "\x1b[201~", PasteEnd, 6},
                     KeyCase{"WithIntermediate", "\x1b[1 q", UnknownKey, 5},
                     KeyCase{"OscBell", "\x1b]11;rgb:0000/0000/0000\x07" "1", UnknownKey, 24},
                     KeyCase{"OscSt", "\x1b]0;title\x1b\\" "1", UnknownKey, 11},

@@ -168,6 +168,17 @@ TEST(ScreenGrid, ResizeKeepsTheTopLeftAndTheCursorInside) {
   EXPECT_EQ(Cursor(g), std::make_pair(3, 1));
 }
 
+// A narrower grid never keeps half a double-byte character at its edge; a
+// character that still fits whole stays.
+TEST(ScreenGrid, ResizeBlanksACharacterCutByTheNewEdge) {
+  ScreenGrid g(6, 2);
+  g.Stream("ab\xD6\xD0\xCE\xC4");  // two Chinese characters in columns 2..5
+  g.Stream("\xD6\xD0xyz");
+  g.Resize(5, 2);
+  EXPECT_EQ(Row(g, 0), "ab\xD6\xD0 ");
+  EXPECT_EQ(Row(g, 1), "\xD6\xD0xyz");
+}
+
 // A terminal may report any size up to 65535 x 65535: the grid stays within
 // what a screen can show, and its cells and cursor stay usable.
 TEST(ScreenGrid, AnAbsurdSizeIsClampedAtStartAndOnResize) {

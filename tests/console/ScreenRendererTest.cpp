@@ -56,6 +56,15 @@ class Emulator {
     return (index & 0xA) | ((index & 1) << 2) | ((index & 4) >> 2);
   }
 
+  // -1 for the default colour, else the console attribute's colour number.
+  int Background(int x, int y) const {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(screen_, VTermPos{y, x}, &cell);
+    if (VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) return -1;
+    const int index = cell.bg.indexed.idx;
+    return (index & 0xA) | ((index & 1) << 2) | ((index & 4) >> 2);
+  }
+
   bool Blank(int x, int y) const {
     VTermScreenCell cell;
     vterm_screen_get_cell(screen_, VTermPos{y, x}, &cell);
@@ -101,8 +110,12 @@ class ScreenRendererTest : public testing::Test {
   ScreenRenderer renderer{codec};
   Emulator term{false};
 
-  // As at the start of a session: the terminal has just been cleared.
-  void SetUp() override { renderer.AssumeBlank(W, H); }
+  // As at the start of a session: the terminal has just been cleared in the
+  // console's default colours.
+  void SetUp() override {
+    term.Play("\x1b[0;37;40m\x1b[H\x1b[2J");
+    renderer.AssumeBlank(W, H);
+  }
 
   std::string Frame() {
     const std::string frame = renderer.Frame(grid);
@@ -147,13 +160,13 @@ TEST_F(ScreenRendererTest, ColourChangesOnlyWhereTheAttributeChanges) {
   grid.PutText("E", 8);
   grid.Stream("f");
   const std::string frame = Frame();
-  // One SGR for the yellow run, one for grey, one back to default.
-  EXPECT_EQ(frame, "\x1b[93mABCD\x1b[90mE\x1b[39mf");
+  // One SGR for the yellow run, one for grey, one back to light grey.
+  EXPECT_EQ(frame, "\x1b[93mABCD\x1b[90mE\x1b[37mf");
   // Only the colour of a cell changes: that cell is sent again.
   grid.GotoXY(0, 0);
   grid.PutText("A", 12);
   grid.GotoXY(6, 0);
-  EXPECT_EQ(Frame(), "\x1b[1G\x1b[91mA\x1b[0m\x1b[7G");
+  EXPECT_EQ(Frame(), "\x1b[1G\x1b[91mA\x1b[37m\x1b[7G");
 }
 
 TEST_F(ScreenRendererTest, DoubleByteCharacterIsSentWholeAsUtf8) {
@@ -201,8 +214,42 @@ TEST_F(ScreenRendererTest, InvalidateRepaintsEverything) {
   Frame();
   renderer.Invalidate();
   const std::string frame = Frame();
-  EXPECT_EQ(frame.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
+  EXPECT_EQ(frame.rfind("\x1b[0;37;40m\x1b[H\x1b[2J", 0), 0u);
   EXPECT_NE(frame.find("kept"), std::string::npos);
+}
+
+// The console's palette on any terminal: the clear paints black, the
+// default attribute is light grey, a coloured background its own colour.
+TEST_F(ScreenRendererTest, EveryCellIsPaintedInTheConsolesColours) {
+  grid.Stream("plain");
+  grid.PutText("Y", 6 | 8);
+  grid.PutText("B", 7 | (1 << 4));
+  renderer.Invalidate();
+  Frame();
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) {
+      const int expected = x == 6 && y == 0 ? 1 : 0;  // blue behind "B", black elsewhere
+      ASSERT_EQ(term.Background(x, y), expected) << "cell " << x << "," << y;
+    }
+  }
+  EXPECT_EQ(term.Foreground(0, 0), 7);
+  EXPECT_EQ(term.Foreground(5, 0), 14);
+}
+
+// A terminal one row shorter than the grid shows its first rows; the last
+// row is never sent, and the cursor stays on the terminal.
+TEST_F(ScreenRendererTest, AShorterTerminalGetsTheFirstRows) {
+  grid.GotoXY(0, H - 1);
+  grid.Stream("last");
+  grid.GotoXY(0, H - 2);
+  grid.Stream("shown");
+  renderer.Invalidate();
+  const std::string frame = renderer.Frame(grid, H - 1);
+  term.Play(frame);
+  EXPECT_EQ(frame.find("last"), std::string::npos);
+  EXPECT_EQ(term.Row(H - 2).substr(0, 5), "shown");
+  EXPECT_EQ(term.Row(H - 1), std::string(W, ' '));
+  EXPECT_EQ(term.Cursor(), std::make_pair(5, H - 2));
 }
 
 // Random pages of text, colours, Chinese characters, clears and scrolls: the

@@ -1,7 +1,7 @@
 // console_probe: drives wConsole through steps given on the command line, one
 // argument per step, so tests on a pseudo-terminal exercise the real backend.
 //
-//   title TEXT          SetTitle                       result title=0|1
+//   title TEXT          SetTitle, BeginSession         result title=0|1
 //   stream TEXT         std::cout << TEXT << flush
 //   streamln TEXT       std::cout << TEXT << endl
 //   color C TEXT        WriteColor(TEXT, C, false)
@@ -140,7 +140,9 @@ void Run(const std::string& step) {
   std::string rest;
   const std::string command = Words(step, rest, 1)[0];
   if (command == "title") {
-    Result("title=" + std::to_string(wConsole::SetTitle(Text(rest))));
+    const bool named = wConsole::SetTitle(Text(rest));
+    wConsole::BeginSession();
+    Result("title=" + std::to_string(named));
   } else if (command == "stream") {
     std::cout << Text(rest) << std::flush;
   } else if (command == "streamln") {

@@ -406,18 +406,33 @@ int Session::ColumnOf(int row, std::string_view text) const {
   return at == std::string::npos ? -1 : columnOfByte[at];
 }
 
-int Session::Foreground(int column, int row) const {
-  VTermScreenCell cell;
-  if (!vterm_screen_get_cell(impl_->screen, VTermPos{row, column}, &cell)) return DefaultColour;
-  if (VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)) return DefaultColour;
-  if (VTERM_COLOR_IS_INDEXED(&cell.fg)) {
-    int index = cell.fg.indexed.idx;
+namespace {
+
+// A cell's colour numbered as a console text attribute (see DefaultColour).
+int ConsoleColour(const VTermColor& colour, bool isDefault) {
+  if (isDefault) return DefaultColour;
+  if (VTERM_COLOR_IS_INDEXED(&colour)) {
+    int index = colour.indexed.idx;
     // ANSI palette order is red=1, blue=4; console attributes have blue=1, red=4.
     if (index < 16) index = (index & 0xA) | ((index & 1) << 2) | ((index & 4) >> 2);
     return index;
   }
   // A direct RGB colour: reported as 0x1RRGGBB so it never equals an index.
-  return 0x1000000 | (cell.fg.rgb.red << 16) | (cell.fg.rgb.green << 8) | cell.fg.rgb.blue;
+  return 0x1000000 | (colour.rgb.red << 16) | (colour.rgb.green << 8) | colour.rgb.blue;
+}
+
+}  // namespace
+
+int Session::Foreground(int column, int row) const {
+  VTermScreenCell cell;
+  if (!vterm_screen_get_cell(impl_->screen, VTermPos{row, column}, &cell)) return DefaultColour;
+  return ConsoleColour(cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
+}
+
+int Session::Background(int column, int row) const {
+  VTermScreenCell cell;
+  if (!vterm_screen_get_cell(impl_->screen, VTermPos{row, column}, &cell)) return DefaultColour;
+  return ConsoleColour(cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
 }
 
 std::pair<int, int> Session::Cursor() const {

@@ -101,6 +101,8 @@ class Session {
   int ColumnOf(int row, std::string_view text) const;
   // Foreground colour of the cell (see DefaultColour).
   int Foreground(int column, int row) const;
+  // Background colour of the cell, numbered the same way.
+  int Background(int column, int row) const;
   // The cursor as (column, row), and whether it is visible.
   std::pair<int, int> Cursor() const;
   bool CursorVisible() const;

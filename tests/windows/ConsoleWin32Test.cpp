@@ -273,7 +273,7 @@ TEST_F(ConsoleWin32, TypedLinesAreEchoedAndEndOfInputIsAnEmptyLine) {
   EXPECT_EQ(wConsole::ReadLine(), "7");
 }
 
-// Naming the window begins the run's own screen: code pages 936, a blank
+// The session is the run's own screen: code pages 936, a blank
 // buffer of at least 80 x 25 that stream and direct text both reach, and at
 // the end the user's screen, code pages and title as they were (a title in
 // Chinese too, whatever the code pages). (Each test runs in a process of its
@@ -291,6 +291,7 @@ TEST_F(ConsoleWin32, TheRunHasAScreenOfItsOwnAndGivesTheConsoleBack) {
   ASSERT_TRUE(SetConsoleTitleW(userTitle.c_str()));
 
   ASSERT_TRUE(wConsole::SetTitle("Tervaskolmirand Adjustor"));
+  wConsole::BeginSession();
   char title[64] = {};
   ASSERT_GT(GetConsoleTitleA(title, sizeof title), 0u);
   EXPECT_STREQ(title, "Tervaskolmirand Adjustor");

@@ -1,0 +1,334 @@
+// The program in the terminals people use, end to end: the common 80 x 24,
+// the console's colours on any theme, the terminal modes of the session,
+// pastes, job control, and a resize that narrows a line being typed.
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+
+#include "AdjustorSession.h"
+
+namespace AdjustorTest {
+namespace {
+
+using TerminalSession = AdjustorSession;
+
+const std::string YesNo = U8(u8"(Y=是，N=否)");
+const std::string PercentPrompt = U8(u8"                         战胜后学习阵型的几率(5-95)：");
+const std::string Invalid = U8(u8"                         键入的数据无效，按回车键返回...");
+const std::string Saved = U8(u8"                         保存到文件成功，按回车键返回...");
+const std::string PasteStart = "\x1b[200~", PasteEnd = "\x1b[201~";
+// The palette's black, as a background colour.
+constexpr int Black = 0;
+
+// One step of a walk through every screen: the keys, then the row that shows
+// text once the screen is up, and where the cursor waits then (column -1:
+// right after the row's text).
+struct WalkStep {
+  std::string Keys;
+  int Row;
+  std::string Text;
+  int CursorColumn;
+  int CursorRow;
+};
+
+const std::string MainMenuPrompt = U8(u8"请选择：");
+const std::vector<WalkStep> EveryScreen = {
+    {"", 20, MainMenuPrompt, 33, 20},
+    {"1", 22, YesNo, -1, 22},
+    {Esc, 20, MainMenuPrompt, 33, 20},
+    {"4", 22, PercentPrompt, -1, 22},
+    {"x\r", 22, Invalid, -1, 22},
+    {"\r", 20, MainMenuPrompt, 33, 20},
+    {"8", 20, U8(u8"请选择："), 35, 20},
+    {"5", 22, U8(u8"Oskett几岁起加武力(1-99)："), -1, 22},
+    {"\r", 20, U8(u8"请选择："), 35, 20},
+    {"9", 22, YesNo, -1, 22},
+    {"n", 20, U8(u8"请选择："), 35, 20},
+    {"0", 20, MainMenuPrompt, 33, 20},
+    {"H", 20, "", 32, 20},
+    {"0", 20, MainMenuPrompt, 33, 20},
+    {"9", 22, YesNo, -1, 22},
+    {"n", 20, MainMenuPrompt, 33, 20},
+    {"d", 22, YesNo, -1, 22},
+    {"n", 22, U8(u8"已放弃恢复默认，按回车键返回..."), -1, 22},
+    {"\r", 20, MainMenuPrompt, 33, 20},
+    {"s", 22, YesNo, -1, 22},
+    {"y", 22, Saved, -1, 22},
+    {"\r", 20, MainMenuPrompt, 33, 20},
+    {"0", 22, YesNo, -1, 22},
+};
+
+std::pair<int, int> CursorOf(const TestTerminal::Session& screen, const WalkStep& step) {
+  const int column = step.CursorColumn >= 0 ? step.CursorColumn : Columns(screen.RowText(step.Row));
+  return {column, step.CursorRow};
+}
+
+// Every screen at 80 x 24 shows exactly the first 24 rows of what it shows at
+// 80 x 25, whose last row stays blank: nothing of a frame is lost.
+TEST_F(TerminalSession, EveryScreenIsWholeAt80x24) {
+  MakeGameFile();
+  std::vector<std::vector<std::string>> shown;
+  {
+    auto& screen = Start();
+    for (const WalkStep& step : EveryScreen) {
+      screen.Send(step.Keys);
+      ASSERT_TRUE(screen.WaitForText(step.Row, step.Text)) << "after keys " << testing::PrintToString(step.Keys);
+      ASSERT_TRUE(screen.WaitUntil([&] { return screen.Cursor() == CursorOf(screen, step); }, "the screen's cursor"));
+      std::vector<std::string> rows;
+      for (int row = 0; row < 25; ++row) rows.push_back(screen.RowText(row));
+      EXPECT_EQ(rows[24], "") << screen.Dump();
+      shown.push_back(rows);
+    }
+    screen.Send("y");
+    ASSERT_TRUE(screen.WaitExit().has_value());
+  }
+  TestTerminal::Options options = RunOptions();
+  options.Rows = 24;
+  auto& screen = Start(options);
+  for (std::size_t i = 0; i < EveryScreen.size(); ++i) {
+    const WalkStep& step = EveryScreen[i];
+    screen.Send(step.Keys);
+    const auto same = [&] {
+      for (int row = 0; row < 24; ++row) {
+        if (screen.RowText(row) != shown[i][row]) return false;
+      }
+      return screen.Cursor() == CursorOf(screen, step);
+    };
+    ASSERT_TRUE(screen.WaitUntil(same, "the screen as at 80 x 25")) << "after keys " << testing::PrintToString(step.Keys);
+  }
+  EXPECT_TRUE(ExitProgram());
+}
+
+// Only below 80 x 24 does the size notice replace the frame, and it names
+// 80 x 24; at 80 x 24 again the frame is back and answers keys.
+TEST_F(TerminalSession, TheNoticeNamesTheLeastSize) {
+  ASSERT_TRUE(StartAtMainMenu());
+  auto& screen = Screen();
+  screen.Resize(23, 80);
+  ASSERT_TRUE(screen.WaitForScreenText("80 x 24"));
+  EXPECT_TRUE(screen.WaitForScreenText("80 x 23"));
+  screen.Resize(24, 80);
+  ASSERT_TRUE(WaitMainMenu());
+  ExpectRows(8, DefaultMainMenu());
+  EXPECT_TRUE(ExitQuestionIn(Yellow));
+}
+
+// Every cell of the session is painted on black, the default text in light
+// grey, whatever the terminal's own colours; they come back at the end.
+TEST_F(TerminalSession, PaintsTheConsolesColoursAndGivesTheTerminalsBack) {
+  ASSERT_TRUE(StartAtMainMenu());
+  auto& screen = Screen();
+  for (int row = 0; row < 25; ++row) {
+    for (int column = 0; column < 80; ++column) {
+      ASSERT_EQ(screen.Background(column, row), Black) << "cell " << column << ", " << row << "\n" << screen.Dump();
+    }
+  }
+  EXPECT_EQ(screen.Foreground(0, 8), Plain);
+  ASSERT_TRUE(SendAndWait("4", 22, PercentPrompt));
+  screen.Send("3");
+  ASSERT_TRUE(screen.WaitForText(22, PercentPrompt + "3"));
+  EXPECT_EQ(screen.Foreground(Columns(PercentPrompt), 22), Plain);
+  EXPECT_EQ(screen.Background(Columns(PercentPrompt) + 1, 22), Black);
+  screen.Send("\x7fx\r");
+  ASSERT_TRUE(screen.WaitForText(22, Invalid));
+  screen.Send(Enter);
+  ASSERT_TRUE(WaitMainMenu());
+  ASSERT_TRUE(ExitProgram());
+  EXPECT_FALSE(screen.AlternateScreen());
+  EXPECT_EQ(screen.Background(0, 0), TestTerminal::DefaultColour);
+  EXPECT_EQ(screen.Foreground(0, 0), TestTerminal::DefaultColour);
+  const std::string& output = screen.Output();
+  const std::size_t leave = output.rfind("\x1b[?1049l");
+  ASSERT_NE(leave, std::string::npos);
+  EXPECT_NE(output.rfind("\x1b[0m", leave), std::string::npos);
+}
+
+// The session turns on bracketed paste and xterm's "meta sends escape" (Alt
+// as Esc + key) with the alternate screen, and turns both off at the end.
+TEST_F(TerminalSession, PasteAndMetaModesLastAsLongAsTheSession) {
+  ASSERT_TRUE(StartAtMainMenu());
+  auto& screen = Screen();
+  const std::string& output = screen.Output();
+  const std::size_t enter = output.find("\x1b[?1049h");
+  const std::size_t firstFrame = output.find(U8(u8"主 功 能 菜 单"));
+  ASSERT_LT(enter, firstFrame);
+  for (const char* mode : {"\x1b[?2004h", "\x1b[?1036h"}) {
+    const std::size_t on = output.find(mode);
+    EXPECT_TRUE(on > enter && on < firstFrame) << testing::PrintToString(mode);
+  }
+  // Alt+Y, as a terminal in that mode sends it, answers the exit question.
+  ASSERT_TRUE(SendAndWait("0", 22, YesNo));
+  screen.Send("\x1by");
+  ASSERT_TRUE(screen.WaitExit().has_value());
+  const std::size_t leave = output.rfind("\x1b[?1049l");
+  ASSERT_NE(leave, std::string::npos);
+  for (const char* mode : {"\x1b[?2004l", "\x1b[?1036l"}) {
+    const std::size_t off = output.rfind(mode);
+    EXPECT_TRUE(off != std::string::npos && off > firstFrame && off < leave) << testing::PrintToString(mode);
+  }
+}
+
+// A paste never answers a question: at the main menu, at a yes/no question
+// and on a page that waits for a key it is dropped whole, and Main.exe keeps
+// its bytes.
+TEST_F(TerminalSession, APasteAnswersNoQuestion) {
+  MakeGameFile();
+  const auto before = GameBytes();
+  ASSERT_TRUE(StartAtMainMenu());
+  auto& screen = Screen();
+  screen.Send(PasteStart + "1\r2\ry\r" + PasteEnd);
+  ASSERT_TRUE(SendAndWait("1", 22, YesNo));
+  const std::string question = screen.RowText(22);
+  screen.Send(PasteStart + "y\r\x1by" + PasteEnd);
+  // The paste was dropped: the question stays, the next key answers it.
+  screen.Send(Esc);
+  ASSERT_TRUE(WaitMainMenu());
+  ExpectRows(8, DefaultMainMenu());
+  EXPECT_EQ(screen.RowText(22), "");
+  screen.Send("H");
+  ASSERT_TRUE(screen.WaitForCursor(32, 20));
+  const std::string tips = screen.RowText(10);
+  // Split across two writes, as a long paste arrives.
+  screen.Send(PasteStart + "\r0 \x1b");
+  screen.Send("s\r0y" + PasteEnd);
+  screen.Settle();
+  EXPECT_EQ(screen.RowText(10), tips);
+  EXPECT_EQ(screen.Cursor(), std::make_pair(32, 20));
+  screen.Send("0");
+  ASSERT_TRUE(WaitMainMenu());
+  EXPECT_EQ(GameBytes(), before);
+  EXPECT_TRUE(ExitQuestionIn(Yellow));
+}
+
+// At a number prompt a paste goes into the line being edited, at the cursor,
+// up to its first line end, which does not end the line: the user checks it
+// and presses Enter.
+TEST_F(TerminalSession, APasteAtANumberPromptFillsTheLine) {
+  ASSERT_TRUE(StartAtMainMenu());
+  auto& screen = Screen();
+  ASSERT_TRUE(SendAndWait("4", 22, PercentPrompt));
+  screen.Send("8");
+  ASSERT_TRUE(screen.WaitForText(22, PercentPrompt + "8"));
+  screen.Send("\x1b[D" + PasteStart + "4");
+  screen.Send("\r61\r" + PasteEnd);
+  ASSERT_TRUE(screen.WaitUntil([&] { return screen.RowText(22) == PercentPrompt + "48"; }, "the pasted digit"));
+  EXPECT_TRUE(screen.WaitForCursor(Columns(PercentPrompt) + 1, 22));
+  EXPECT_EQ(screen.RowText(13).find("(48%)"), std::string::npos);
+  screen.Send(Enter);
+  ASSERT_TRUE(screen.WaitForText(13, "(48%)"));
+  ASSERT_TRUE(WaitMainMenu());
+  EXPECT_EQ(screen.RowText(22), "");
+}
+
+struct Narrowing {
+  const char* Name;
+  std::string Typed;  // after the prompt, at 200 columns
+  int Columns;        // the width it shrinks to
+  std::string Shown;  // what the line shows then
+  std::string Stored;
+};
+
+class NarrowedLine : public AdjustorSession, public testing::WithParamInterface<Narrowing> {};
+
+// Typed past the right edge of a narrower terminal, then narrowed: the line
+// keeps what still fits, no cell of the cut part stays behind, and Enter
+// stores what the screen shows.
+TEST_P(NarrowedLine, StoresWhatTheScreenShows) {
+  MakeGameFile();
+  TestTerminal::Options options = RunOptions();
+  options.Columns = 200;
+  auto& screen = Start(options);
+  ASSERT_TRUE(WaitMainMenu());
+  ASSERT_TRUE(SendAndWait("4", 22, PercentPrompt));
+  screen.Send(GetParam().Typed);
+  ASSERT_TRUE(screen.WaitUntil([&] { return screen.RowText(22) == PercentPrompt + GetParam().Typed; }, "the typed line"));
+  screen.Resize(25, GetParam().Columns);
+  const std::string shown = PercentPrompt + GetParam().Shown;
+  ASSERT_TRUE(screen.WaitUntil([&] { return screen.RowText(22) == shown; }, "the narrowed line",
+                               10s, [&] { return screen.RowText(22); }));
+  screen.Send(Enter);
+  ASSERT_TRUE(screen.WaitForText(13, "(" + GetParam().Stored + "%)"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Resize, NarrowedLine,
+    testing::Values(Narrowing{"DigitInTheLastColumn", std::string(45, ' ') + "50", 100, std::string(45, ' ') + "5", "5"},
+                    Narrowing{"WideCharacterCutByTheEdge", std::string(44, ' ') + "7" + U8(u8"中"), 99,
+                              std::string(44, ' ') + "7", "7"},
+                    Narrowing{"WideCharacterAtTheEdge", std::string(43, ' ') + "7" + U8(u8"中"), 99,
+                              std::string(43, ' ') + "7", "7"}),
+    [](const testing::TestParamInfo<Narrowing>& info) { return info.param.Name; });
+
+// The program as a job of a job-control shell.
+class AsJob : public AdjustorSession {
+ protected:
+  TestTerminal::Session& StartJob(const char* where) {
+    MakeGameFile();
+    TestTerminal::Options options = RunOptions();
+    options.Argv = {JOB_SHELL, where, Program};
+    return Start(options);
+  }
+};
+
+// Ctrl+Z gives the terminal back; "kill %1" then ends the stopped run at
+// once, and nothing more is written: the exit sequence came once, with the
+// stop, while the program owned the terminal.
+TEST_F(AsJob, AStoppedRunEndsOnSigtermWithoutWriting) {
+  auto& screen = StartJob("foreground");
+  ASSERT_TRUE(WaitMainMenu());
+  screen.Send("\x1a");
+  ASSERT_TRUE(screen.WaitForScreenText("[job stopped]"));
+  EXPECT_FALSE(screen.AlternateScreen());
+  const std::size_t stopped = screen.Output().size();
+  screen.Signal(SIGUSR2);
+  ASSERT_TRUE(screen.WaitForScreenText("[job ended: signal 15]"));
+  const std::string after = screen.Output().substr(stopped);
+  EXPECT_EQ(after.find('\x1b'), std::string::npos) << testing::PrintToString(after);
+  const termios now = screen.TermiosNow();
+  EXPECT_EQ(now.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+  const std::string& output = screen.Output();
+  EXPECT_EQ(output.find("\x1b[?1049l"), output.rfind("\x1b[?1049l"));
+  const auto status = screen.WaitExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+}
+
+// Brought back to the foreground, a stopped run takes the terminal again and
+// shows its screen as it was.
+TEST_F(AsJob, AStoppedRunComesBackInTheForeground) {
+  auto& screen = StartJob("foreground");
+  ASSERT_TRUE(WaitMainMenu());
+  ASSERT_TRUE(SendAndWait("4", 22, PercentPrompt));
+  screen.Send("3");
+  ASSERT_TRUE(screen.WaitForText(22, PercentPrompt + "3"));
+  screen.Send("\x1a");
+  ASSERT_TRUE(screen.WaitForScreenText("[job stopped]"));
+  EXPECT_FALSE(screen.AlternateScreen());
+  screen.Signal(SIGUSR1);
+  ASSERT_TRUE(screen.WaitUntil([&] { return screen.RowText(22) == PercentPrompt + "3"; }, "the prompt again"));
+  EXPECT_TRUE(screen.AlternateScreen());
+  screen.Send("7\r");
+  ASSERT_TRUE(screen.WaitForText(13, "(37%)"));
+  ASSERT_TRUE(WaitMainMenu());
+  ASSERT_TRUE(SendAndWait("0", 22, U8(u8"(Y=是，N=否)")));
+  screen.Send("y");
+  EXPECT_TRUE(screen.WaitForScreenText("[job ended: code 0]"));
+}
+
+// Started in the background, the run writes nothing (it stops before its
+// first write) until it is brought to the foreground.
+TEST_F(AsJob, ABackgroundRunWritesNothingUntilInTheForeground) {
+  auto& screen = StartJob("background");
+  ASSERT_TRUE(screen.WaitForScreenText("[job stopped]"));
+  EXPECT_EQ(screen.Output().find('\x1b'), std::string::npos) << testing::PrintToString(screen.Output());
+  EXPECT_FALSE(screen.AlternateScreen());
+  screen.Signal(SIGUSR1);
+  ASSERT_TRUE(WaitMainMenu());
+  ExpectRows(8, DefaultMainMenu());
+  ASSERT_TRUE(SendAndWait("0", 22, U8(u8"(Y=是，N=否)")));
+  screen.Send("y");
+  EXPECT_TRUE(screen.WaitForScreenText("[job ended: code 0]"));
+}
+
+}  // namespace
+}  // namespace AdjustorTest

@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 
 // The smallest terminal that shows the screens.
 constexpr int MinimumColumns = 80;
-constexpr int MinimumRows = 24;
+constexpr int MinimumRows = 25;
 
 // Where the main menu waits for its key, and the row of questions and prompts.
 constexpr int MenuCursorColumn = 33, MenuCursorRow = 20;
@@ -281,7 +281,8 @@ class Multiplexer : public AdjustorSession {
     ASSERT_TRUE(AtMainMenu(emulator));
 
     // The percentage pasted into its prompt: the line shows it and is still
-    // being edited (a line end in a paste does not end it); Enter stores it.
+    // being edited (where the paste is bracketed, a line end in it does not
+    // end the line either); Enter stores it.
     emulator.Type("4");
     ASSERT_TRUE(WaitForScreen(
         emulator, [&](const auto& lines) { return RowHas(lines, QuestionRow, shown(PercentPrompt)); },
@@ -386,7 +387,7 @@ TEST_F(Multiplexer, Tmux) {
     return std::make_pair(column, row);
   };
 
-  ASSERT_NO_FATAL_FAILURE(Walk(emulator, std::to_string(PercentPasted) + "\n"));
+  ASSERT_NO_FATAL_FAILURE(Walk(emulator, std::to_string(PercentPasted)));
   // The pane's modes as the program found them: main screen, cursor shown,
   // autowrap on, keypad in normal mode.
   const Outcome modes = tmuxCommand(

@@ -104,12 +104,28 @@ class WineSmoke : public ::testing::Test {
     screen.Send("y");
   }
 
-  // Every row of the screen one after the other: a report line longer than
-  // the terminal is wide reads whole again.
-  static std::string JoinedRows(const TestTerminal::Session& screen) {
-    std::string joined;
-    for (int row = 0; row < 25; ++row) joined += screen.RowText(row);
-    return joined;
+  // What a program sent to the terminal without its control sequences (CSI,
+  // OSC) and without CR and LF.
+  static std::string PlainText(const std::string& output) {
+    std::string text;
+    for (std::size_t i = 0; i < output.size(); ++i) {
+      const char c = output[i];
+      if (c == '\x1b' && i + 1 < output.size() && output[i + 1] == '[') {
+        i += 2;
+        while (i < output.size() && !(output[i] >= 0x40 && output[i] <= 0x7E)) ++i;
+      } else if (c == '\x1b' && i + 1 < output.size() && output[i + 1] == ']') {
+        while (i < output.size() && output[i] != '\a' && !(output[i] == '\x1b' && i + 1 < output.size() &&
+                                                          output[i + 1] == '\\')) {
+          ++i;
+        }
+        if (i < output.size() && output[i] == '\x1b') ++i;
+      } else if (c == '\x1b') {
+        ++i;
+      } else if (c != '\r' && c != '\n') {
+        text += c;
+      }
+    }
+    return text;
   }
 
   std::uint8_t GameByte(int position) const {
@@ -201,7 +217,13 @@ TEST_F(WineSmoke, EndedInputEndsTheRunWithAnError) {
   options.StandardInputClosedPipe = true;
   TestTerminal::Session screen(options);
   ASSERT_NO_FATAL_FAILURE(ExpectExitCode(screen, 1));
-  EXPECT_TRUE(screen.WaitForScreenText("standard input has ended"));
+  // Wine's console on a terminal paints only the cells of the user's screen
+  // that changed, so where the report wraps its parts land between the menu's
+  // rows; the text it sent to the terminal, without control sequences and
+  // line ends, holds the report whole.
+  EXPECT_NE(PlainText(screen.Output()).find("std::runtime_error: standard input has ended or cannot be read"),
+            std::string::npos)
+      << screen.Dump();
   EXPECT_NE(screen.Output().find("Parameter Adjustor for Tervaskolmirand"), std::string::npos)
       << "the banner was shown during the run";
 }
@@ -351,7 +373,7 @@ TEST_F(WineSmoke, AnErrorReportShowsChinesePathsReadably) {
   fs::create_directory(below + "/tervas-adjustor.ini");
   TestTerminal::Session screen(Options());
   ASSERT_TRUE(screen.WaitForScreenText("Press any key to close this window.", Start)) << screen.Dump();
-  EXPECT_NE(JoinedRows(screen).find("\\游戏目录\\tervas-adjustor.ini: not a regular file"), std::string::npos)
+  EXPECT_NE(PlainText(screen.Output()).find("\\游戏目录\\tervas-adjustor.ini: not a regular file"), std::string::npos)
       << screen.Dump();
   screen.Send("x");
   ASSERT_NO_FATAL_FAILURE(ExpectExitCode(screen, 1));

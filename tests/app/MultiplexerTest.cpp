@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 
 // The smallest terminal that shows the screens.
 constexpr int MinimumColumns = 80;
-constexpr int MinimumRows = 25;
+constexpr int MinimumRows = 24;
 
 // Where the main menu waits for its key, and the row of questions and prompts.
 constexpr int MenuCursorColumn = 33, MenuCursorRow = 20;
@@ -387,7 +387,7 @@ TEST_F(Multiplexer, Tmux) {
     return std::make_pair(column, row);
   };
 
-  ASSERT_NO_FATAL_FAILURE(Walk(emulator, std::to_string(PercentPasted)));
+  ASSERT_NO_FATAL_FAILURE(Walk(emulator, std::to_string(PercentPasted) + "\n"));
   // The pane's modes as the program found them: main screen, cursor shown,
   // autowrap on, keypad in normal mode.
   const Outcome modes = tmuxCommand(

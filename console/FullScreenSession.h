@@ -6,9 +6,19 @@
 #include <cstdint>
 #include <string_view>
 
-#include "TerminalSession.h"
+#include "StandardHandles.h"
 
 namespace wConsole::detail {
+
+// Reads the settings of the terminal on standard input as the ones to give
+// back, and derives the Keys mode from them (at module start, before the
+// program changes anything); false when they cannot be read.
+bool SaveInputSettings();
+
+// Ends a WaitForInput that is running, as Interrupted: the signal handlers
+// note a resize or a return from a stop with it. Async-signal-safe; defined
+// with the standard handles.
+void WakeInputWait();
 
 // The output terminal's size; false when it cannot be read.
 bool TerminalSize(int& width, int& height);

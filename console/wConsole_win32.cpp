@@ -25,7 +25,7 @@
 #include "ConsoleSession.h"
 #include "InputQueue.h"
 #include "KeyDecoder.h"
-#include "TerminalSession.h"
+#include "StandardHandles.h"
 #include "wConsole.h"
 
 namespace wConsole {

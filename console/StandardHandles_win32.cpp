@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "TerminalSession.h"
+#include "StandardHandles.h"
 
 namespace wConsole::detail {
 

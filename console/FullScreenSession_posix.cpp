@@ -1,7 +1,6 @@
-// Terminal handling with termios and signals. The state the signal handlers
+// The full-screen session of a POSIX terminal, with termios and signals. The state the signal handlers
 // use is plain data prepared beforehand, and the handlers make only
 // async-signal-safe calls (write, tcsetattr, sigaction, raise, sigprocmask).
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -18,8 +17,6 @@ namespace wConsole::detail {
 
 namespace {
 
-bool inputIsTerminal = false;
-bool outputIsTerminal = false;
 termios modes[2];  // indexed by InputMode
 volatile sig_atomic_t currentMode = 0;
 volatile sig_atomic_t sessionActive = 0;
@@ -28,8 +25,6 @@ volatile sig_atomic_t sessionActive = 0;
 volatile sig_atomic_t terminalTaken = 0;
 volatile sig_atomic_t resizeNoted = 0;
 volatile sig_atomic_t repaintNoted = 0;
-int wakeRead = -1;
-int wakeWrite = -1;
 bool handlersInstalled = false;
 bool resizeWatched = false;
 std::uint64_t writeCalls = 0;
@@ -68,20 +63,13 @@ void WriteAllRaw(const char* bytes, size_t length) {
   }
 }
 
-void Wake() {
-  if (wakeWrite >= 0) {
-    ssize_t ignored = write(wakeWrite, "!", 1);
-    (void)ignored;
-  }
-}
-
 // Whether the program's process group is the terminal's foreground one. A
 // stopped or background run must not change the terminal: the shell owns it
 // (and a tcsetattr from the background would stop the run with SIGTTOU). A
 // terminal that is not the controlling one names no group and counts as the
 // program's.
 bool OwnsTerminal() {
-  const int fd = outputIsTerminal ? STDOUT_FILENO : STDIN_FILENO;
+  const int fd = OutputIsTerminal() ? STDOUT_FILENO : STDIN_FILENO;
   const pid_t group = tcgetpgrp(fd);
   return group < 0 || group == getpgrp();
 }
@@ -109,7 +97,7 @@ void RetakeTerminal() {
     if (mode != 0 || sessionActive) terminalTaken = 1;
   }
   repaintNoted = 1;
-  Wake();
+  WakeInputWait();
 }
 
 // A fault of the instruction itself (a bad address, a division by zero, an
@@ -171,7 +159,7 @@ void OnStop(int) {
 void OnResize(int) {
   const int savedErrno = errno;
   resizeNoted = 1;
-  Wake();
+  WakeInputWait();
   errno = savedErrno;
 }
 
@@ -249,7 +237,7 @@ void SetHandlerBytes(char* buffer, std::size_t capacity, volatile sig_atomic_t& 
 // returns in the foreground (or at once where there is no job control: the
 // signal ignored, or the terminal not the controlling one).
 void WaitForForeground() {
-  const int fd = outputIsTerminal ? STDOUT_FILENO : STDIN_FILENO;
+  const int fd = OutputIsTerminal() ? STDOUT_FILENO : STDIN_FILENO;
   termios now {};
   while (!OwnsTerminal()) {
     if (tcgetattr(fd, &now) != 0 || tcsetattr(fd, TCSANOW, &now) == 0) return;
@@ -259,30 +247,18 @@ void WaitForForeground() {
 
 }  // namespace
 
-void StartTerminal() {
-  outputIsTerminal = isatty(STDOUT_FILENO) == 1;
-  inputIsTerminal = isatty(STDIN_FILENO) == 1 && tcgetattr(STDIN_FILENO, &modes[0]) == 0;
-  if (inputIsTerminal) {
-    termios& keys = modes[static_cast<int>(InputMode::Keys)];
-    keys = modes[0];
-    keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
-    keys.c_lflag |= ISIG;
-    // IXON off: Ctrl+S and Ctrl+Q are keys, not a freeze of the output.
-    keys.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);
-    keys.c_cc[VMIN] = 1;
-    keys.c_cc[VTIME] = 0;
-  }
-  if (inputIsTerminal || outputIsTerminal) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-      wakeRead = fds[0];
-      wakeWrite = fds[1];
-    }
-  }
+bool SaveInputSettings() {
+  if (tcgetattr(STDIN_FILENO, &modes[0]) != 0) return false;
+  termios& keys = modes[static_cast<int>(InputMode::Keys)];
+  keys = modes[0];
+  keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+  keys.c_lflag |= ISIG;
+  // IXON off: Ctrl+S and Ctrl+Q are keys, not a freeze of the output.
+  keys.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);
+  keys.c_cc[VMIN] = 1;
+  keys.c_cc[VTIME] = 0;
+  return true;
 }
-
-bool InputIsTerminal() { return inputIsTerminal; }
-bool OutputIsTerminal() { return outputIsTerminal; }
 
 bool TerminalSize(int& width, int& height) {
   winsize ws{};
@@ -293,7 +269,7 @@ bool TerminalSize(int& width, int& height) {
 }
 
 void SetInputMode(InputMode mode) {
-  if (!inputIsTerminal || static_cast<int>(mode) == currentMode) return;
+  if (!InputIsTerminal() || static_cast<int>(mode) == currentMode) return;
   EnsureHandlers();
   // TCSANOW: keys typed ahead stay queued. From the background this stops
   // the run (SIGTTOU) until it is in the foreground, and then goes on.
@@ -333,7 +309,7 @@ void GiveBack() {
 }
 
 void WatchResize() {
-  if (resizeWatched || !outputIsTerminal) return;
+  if (resizeWatched || !OutputIsTerminal()) return;
   resizeWatched = true;
   InstallIfDefault(SIGWINCH, OnResize, SA_RESTART);
 }
@@ -370,21 +346,5 @@ bool WriteOut(std::string_view bytes) {
 }
 
 std::uint64_t WriteCalls() { return writeCalls; }
-
-WaitResult WaitForInput(int timeoutMs) {
-  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeRead, POLLIN, 0}};
-  const int n = poll(fds, wakeRead >= 0 ? 2 : 1, timeoutMs);
-  if (n < 0) return errno == EINTR ? WaitResult::Interrupted : WaitResult::Ready;  // read() reports the error
-  if (n == 0) return WaitResult::Timeout;
-  if (wakeRead >= 0 && fds[1].revents) {
-    char drain[64];
-    while (read(wakeRead, drain, sizeof drain) > 0) {
-    }
-    return WaitResult::Interrupted;
-  }
-  return WaitResult::Ready;
-}
-
-long ReadInput(char* buffer, std::size_t size) { return static_cast<long>(read(STDIN_FILENO, buffer, size)); }
 
 }  // namespace wConsole::detail

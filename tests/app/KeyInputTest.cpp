@@ -86,7 +86,7 @@ TEST_F(KeyInput, AltAndCtrlWithAKeyGiveThatKey) {
   ASSERT_TRUE(screen.WaitForText(MainRows.Answer, Saved));
   screen.Send(Enter);
   ASSERT_TRUE(AtMainMenu(screen));
-  EXPECT_EQ(PositionInFile(1), 0);
+  EXPECT_EQ(PositionInFile(xData::RulerMayBeStrategist), 0);
   // A lone Esc is still Esc.
   EXPECT_TRUE(ExitQuestionIn(Yellow));
 }

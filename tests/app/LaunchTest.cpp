@@ -155,7 +155,7 @@ TEST_P(NamedGame, TakesThePlaceOfTheSearch) {
   ASSERT_TRUE(Screen().WaitForText(MainRows.Answer, Saved));
   Screen().Send(Enter);
   WaitMainMenuOf();
-  EXPECT_EQ(PositionInFile(1), 0) << "the named file was written";
+  EXPECT_EQ(PositionInFile(xData::RulerMayBeStrategist), 0) << "the named file was written";
   ExitFromMainMenu();
 }
 
@@ -193,7 +193,7 @@ TEST_F(Launch, AnUpperCaseMainExeIsFoundAndWritten) {
   Screen().Send("y");
   ASSERT_TRUE(WaitMainMenu());
   ASSERT_TRUE(SaveExpecting(Saved));
-  EXPECT_EQ(PositionInFile(1), 0);
+  EXPECT_EQ(PositionInFile(xData::RulerMayBeStrategist), 0);
   EXPECT_FALSE(fs::exists(GameDirectory + "/Main.exe"));
   ASSERT_TRUE(ExitProgram());
 }
@@ -322,7 +322,7 @@ TEST_F(Launch, ClosedStandardOutputDiscardsTheScreenAndTheRunGoesOn) {
   // Only the terminal's own echo of the keys typed ahead, no error report.
   EXPECT_EQ(screen.Output().find("error"), std::string::npos) << screen.Output();
   EXPECT_EQ(screen.Output().find('\x1b'), std::string::npos) << screen.Output();
-  EXPECT_EQ(PositionInFile(1), 0) << "the keys were read and the save done";
+  EXPECT_EQ(PositionInFile(xData::RulerMayBeStrategist), 0) << "the keys were read and the save done";
 }
 
 }  // namespace

@@ -39,12 +39,12 @@ constexpr int MinimumColumns = 80;
 constexpr int MinimumRows = 24;
 
 // Where the main menu waits for its key, and the row of questions and prompts.
-constexpr int MenuCursorColumn = 33, MenuCursorRow = 20;
-constexpr int QuestionRow = 22;
+constexpr int MenuCursorColumn = 33, MenuCursorRow = MainRows.Choice;
+constexpr int QuestionRow = MainRows.Answer;
 
 // Patch-point positions the walk changes: switch 1 (answered yes, stored as 0)
 // and the percentage (typed as 45).
-constexpr int SwitchPosition = 1, PercentPosition = 4;
+constexpr int SwitchPosition = xData::RulerMayBeStrategist, PercentPosition = xData::FormationChance;
 constexpr int PercentPasted = 45;
 
 const std::string YesNo = U8(u8"(Y=是，N=否)");
@@ -249,7 +249,7 @@ class Multiplexer : public AdjustorSession {
         emulator,
         [&](const std::vector<std::string>& lines) {
           for (std::size_t i = 0; i < menu.size(); ++i) {
-            const int row = 8 + static_cast<int>(i);
+            const int row = MainRows.Title + static_cast<int>(i);
             if (RowOf(lines, row) != shown(menu[i])) return false;
           }
           return true;
@@ -262,7 +262,7 @@ class Multiplexer : public AdjustorSession {
                               "the switch's question"));
     emulator.Key("M-y");
     ASSERT_TRUE(AtMainMenu(emulator));
-    ASSERT_TRUE(WaitForScreen(emulator, [&](const auto& lines) { return RowHas(lines, 10, shown(U8(u8"(是)"))); },
+    ASSERT_TRUE(WaitForScreen(emulator, [&](const auto& lines) { return RowHas(lines, MainRows.Line(1), shown(U8(u8"(是)"))); },
                               "switch 1 shown as on"));
 
     // Narrower than the screens: the size notice; back to 80 x 24: the menu
@@ -276,7 +276,7 @@ class Multiplexer : public AdjustorSession {
     emulator.Resize(MinimumColumns, MinimumRows);
     ASSERT_TRUE(WaitForScreen(
         emulator,
-        [&](const auto& lines) { return RowOf(lines, 9) == shown(menu[1]) && RowHas(lines, 10, shown(U8(u8"(是)"))); },
+        [&](const auto& lines) { return RowOf(lines, MainRows.Title + 1) == shown(menu[1]) && RowHas(lines, MainRows.Line(1), shown(U8(u8"(是)"))); },
         "the main menu back, switch 1 still on"));
     ASSERT_TRUE(AtMainMenu(emulator));
 
@@ -300,7 +300,7 @@ class Multiplexer : public AdjustorSession {
     EXPECT_EQ(cursor->second, QuestionRow) << "the paste ended the line";
     emulator.Key("Enter");
     ASSERT_TRUE(AtMainMenu(emulator));
-    ASSERT_TRUE(WaitForScreen(emulator, [&](const auto& lines) { return RowHas(lines, 13, "(" + typed + "%)"); },
+    ASSERT_TRUE(WaitForScreen(emulator, [&](const auto& lines) { return RowHas(lines, MainRows.Line(4), "(" + typed + "%)"); },
                               "the percentage stored"));
 
     // Saved with Ctrl+Y: the file holds both changes.

@@ -31,11 +31,11 @@ const std::string CorrectionFailed = U8(u8"存盘时出现异常，按回车键�
 // The line under a failure when another program got to Main.exe first.
 const std::string ChangedElsewhere = U8(u8"另一程序改动了Main.exe，重新启动本程序可看到它的现状。");
 
-// A file whose 23 bytes all differ from the defaults; [D] then makes the
+// A file whose patch bytes all differ from the defaults; [D] then makes the
 // save write every one of them.
 GameFileMaker::GameFileLayout NoDefaultsLayout() {
   GameFileMaker::GameFileLayout layout;
-  for (int position = 1; position <= 23; ++position) {
+  for (int position = 1; position <= xData::PatchPointCount; ++position) {
     layout.Positions[position] =
         static_cast<std::uint8_t>(GameFileMaker::ReleasePatchPoints[position - 1].Value ^ 0x5A);
   }
@@ -87,7 +87,7 @@ class FileChangedUnderTheProgram : public AdjustorSession, public testing::WithP
     EXPECT_EQ(Screen().Foreground(Screen().ColumnOf(MainRows.Answer, message), MainRows.Answer), message == command.Failure ? Red : Yellow);
     if (note) {
       ASSERT_TRUE(Screen().WaitForText(MainRows.Below, ChangedElsewhere)) << Screen().Dump();
-      EXPECT_EQ(Screen().RowText(23), std::string(25, ' ') + ChangedElsewhere);
+      EXPECT_EQ(Screen().RowText(MainRows.Below), std::string(25, ' ') + ChangedElsewhere);
       EXPECT_EQ(Screen().Foreground(Screen().ColumnOf(MainRows.Below, ChangedElsewhere), MainRows.Below), Red);
       // Both failure messages are 31 columns wide, from column 25.
       EXPECT_TRUE(Screen().WaitForCursor(25 + 31, MainRows.Answer));
@@ -174,8 +174,8 @@ class AnotherProgramAtTheFile : public AdjustorSession {
   // Position 2 switched (its byte differs from the file's), so that a save
   // has something to write.
   [[nodiscard]] testing::AssertionResult EditOne() {
-    RETURN_IF_FAILED(SendAndWait("2", 22, U8(u8"(Y=是，N=否)")));
-    RETURN_IF_FAILED(SendAndWait("y", 11, U8(u8"(是)")));
+    RETURN_IF_FAILED(SendAndWait("2", MainRows.Answer, U8(u8"(Y=是，N=否)")));
+    RETURN_IF_FAILED(SendAndWait("y", MainRows.Line(2), U8(u8"(是)")));
     return WaitMainMenu();
   }
 
@@ -183,8 +183,8 @@ class AnotherProgramAtTheFile : public AdjustorSession {
   // to the menu.
   [[nodiscard]] testing::AssertionResult RunExpecting(const Command& command, const std::string& message,
                                                       bool note) {
-    RETURN_IF_FAILED(SendAndWait(command.Key, 22, command.Question));
-    RETURN_IF_FAILED(SendAndWait("y", 22, message));
+    RETURN_IF_FAILED(SendAndWait(command.Key, MainRows.Answer, command.Question));
+    RETURN_IF_FAILED(SendAndWait("y", MainRows.Answer, message));
     const bool noted = Screen().ColumnOf(MainRows.Below, ChangedElsewhere) >= 0;
     if (noted != note) {
       return testing::AssertionFailure() << (note ? "no" : "a") << " note under the message\n" << Screen().Dump();
@@ -260,9 +260,9 @@ TEST_F(AnotherProgramAtTheFile, ALinkThatWasThereAtStartUpIsSavedThrough) {
   fs::create_symlink("../else/Other.exe", GameFile);
   ASSERT_TRUE(StartAtMainMenu());
   ASSERT_TRUE(EditOne());
-  const int before = GameBytes(other)[GameFileMaker::ReleasePatchPoints[1].Offset];
+  const int before = GameBytes(other)[GameFileMaker::ReleasePatchPoints[xData::RewardsKeepCommand - 1].Offset];
   ASSERT_TRUE(RunExpecting(Save, Saved, false));
-  EXPECT_NE(GameBytes(other)[GameFileMaker::ReleasePatchPoints[1].Offset], before);
+  EXPECT_NE(GameBytes(other)[GameFileMaker::ReleasePatchPoints[xData::RewardsKeepCommand - 1].Offset], before);
 }
 
 // A patch byte, or a byte of the correction, changed in place by another
@@ -270,7 +270,7 @@ TEST_F(AnotherProgramAtTheFile, ALinkThatWasThereAtStartUpIsSavedThrough) {
 // and the note says so; restarting shows the file's bytes, and a save from
 // there goes through.
 TEST_F(AnotherProgramAtTheFile, BytesChangedInPlaceAreNotOverwritten) {
-  const std::uint32_t patchByte = GameFileMaker::ReleasePatchPoints[9].Offset;  // position 10
+  const std::uint32_t patchByte = GameFileMaker::ReleasePatchPoints[xData::RulerSurrendersByte2 - 1].Offset;
   const std::uint32_t toggleByte = 325958;
   struct Case {
     const Command& Run;
@@ -326,11 +326,11 @@ TEST_F(AnotherProgramAtTheFile, SignalsSentDuringASaveWaitUntilItIsComplete) {
   SetTimes(GameFile, Accessed, Written);
   const std::string pause = Root + "/paused";
   ASSERT_TRUE(StartWith(Watched({{"WATCH_MAIN_EXE_PAUSE", pause}, {"WATCH_MAIN_EXE_PAUSE_AT", "1"}})));
-  ASSERT_TRUE(SendAndWait("D", 22, U8(u8"确认都恢复到默认值吗")));
-  ASSERT_TRUE(SendAndWait("y", 22, U8(u8"已恢复到默认值")));
+  ASSERT_TRUE(SendAndWait("D", MainRows.Answer, U8(u8"确认都恢复到默认值吗")));
+  ASSERT_TRUE(SendAndWait("y", MainRows.Answer, U8(u8"已恢复到默认值")));
   Screen().Send(Enter);
   ASSERT_TRUE(WaitMainMenu());
-  ASSERT_TRUE(SendAndWait("s", 22, Save.Question));
+  ASSERT_TRUE(SendAndWait("s", MainRows.Answer, Save.Question));
   Screen().Send("y");
   ASSERT_TRUE(Screen().WaitUntil([&] { return fs::exists(pause); }, "the save paused after its first write"));
   Screen().Signal(SIGPWR);
@@ -357,12 +357,12 @@ TEST_F(AnotherProgramAtTheFile, AFileSizeLimitFailsTheSaveInsteadOfEndingTheRun)
   TestTerminal::Options options = RunOptions();
   options.Argv = {"/usr/bin/prlimit", "--fsize=500000", Program};
   ASSERT_TRUE(StartWith(options));
-  // Position 4 (offset 667895) lies past the limit.
-  ASSERT_TRUE(SendAndWait("4", 22, U8(u8"(5-95)")));
+  // The formation chance (key 4, offset 667895) lies past the limit.
+  ASSERT_TRUE(SendAndWait("4", MainRows.Answer, U8(u8"(5-95)")));
   TypeLine("33");
   ASSERT_TRUE(WaitMainMenu());
   ASSERT_TRUE(RunExpecting(Save, SaveFailed, false));
-  EXPECT_NE(GameBytes()[GameFileMaker::ReleasePatchPoints[3].Offset], 33);
+  EXPECT_NE(GameBytes()[GameFileMaker::ReleasePatchPoints[xData::FormationChance - 1].Offset], 33);
   ASSERT_TRUE(ExitProgram()) << "the run did not go on after the failed save";
 }
 
@@ -381,7 +381,7 @@ TEST_F(AnotherProgramAtTheFile, TimesGoOnTheWrittenFileNotOnOneRenamedIntoPlace)
   // 23 bytes in 17 runs: the pause comes after the last write.
   ASSERT_TRUE(StartWith(Watched({{"WATCH_MAIN_EXE_PAUSE", pause}, {"WATCH_MAIN_EXE_PAUSE_AT", "17"}})));
   ASSERT_TRUE(EditOne());
-  ASSERT_TRUE(SendAndWait("s", 22, Save.Question));
+  ASSERT_TRUE(SendAndWait("s", MainRows.Answer, Save.Question));
   Screen().Send("y");
   ASSERT_TRUE(Screen().WaitUntil([&] { return fs::exists(pause); }, "the save paused after its last write"));
   fs::rename(newcomer, GameFile);
@@ -401,8 +401,8 @@ TEST_F(AnotherProgramAtTheFile, ASaveReadsTheThirtyOneBytesWritesEachRunOnceAndF
   MakeGameFile(NoDefaultsLayout());
   const std::string log = Root + "/calls.log";
   ASSERT_TRUE(StartWith(Watched({{"WATCH_MAIN_EXE_LOG", log}})));
-  ASSERT_TRUE(SendAndWait("D", 22, U8(u8"确认都恢复到默认值吗")));
-  ASSERT_TRUE(SendAndWait("y", 22, U8(u8"已恢复到默认值")));
+  ASSERT_TRUE(SendAndWait("D", MainRows.Answer, U8(u8"确认都恢复到默认值吗")));
+  ASSERT_TRUE(SendAndWait("y", MainRows.Answer, U8(u8"已恢复到默认值")));
   Screen().Send(Enter);
   ASSERT_TRUE(WaitMainMenu());
 
@@ -432,10 +432,10 @@ TEST_F(AnotherProgramAtTheFile, ASaveReadsTheThirtyOneBytesWritesEachRunOnceAndF
   take();  // the start-up's own reads
 
   std::multiset<std::pair<long long, long long>> runs;
-  for (int position = 1; position <= 23;) {
+  for (int position = 1; position <= xData::PatchPointCount;) {
     const long long offset = GameFileMaker::ReleasePatchPoints[position - 1].Offset;
     long long count = 1;
-    while (position + count <= 23 && GameFileMaker::ReleasePatchPoints[position + count - 1].Offset == offset + count) {
+    while (position + count <= xData::PatchPointCount && GameFileMaker::ReleasePatchPoints[position + count - 1].Offset == offset + count) {
       ++count;
     }
     runs.insert({offset, count});
@@ -503,7 +503,7 @@ class UnderStrace : public AdjustorSession {
     options.Argv.insert(options.Argv.end(), filters.begin(), filters.end());
     options.Argv.push_back(Program);
     Session_ = std::make_unique<TestTerminal::Session>(options);
-    ASSERT_TRUE(Session_->WaitForCursor(33, 20, 30s)) << Session_->Dump();
+    ASSERT_TRUE(Session_->WaitForCursor(33, MainRows.Choice, 30s)) << Session_->Dump();
   }
   TestTerminal::Session& Traced() { return *Session_; }
 
@@ -550,13 +550,13 @@ TEST_F(UnderStrace, ASignalDuringASaveWaitsForAllTwentyThreeBytes) {
     screen.Send("y");
     int written = 0;
     ASSERT_TRUE(screen.WaitUntil([&] { return (written = DefaultsInFile()) > 0; }, "the first byte written", 30s));
-    ASSERT_LT(written, 23) << "the save ended before the signal could come";
+    ASSERT_LT(written, xData::PatchPointCount) << "the save ended before the signal could come";
     screen.Send(interrupt.Keys);
 
     const auto status = screen.WaitExit(30s);
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == interrupt.Signal) << *status;
-    EXPECT_EQ(DefaultsInFile(), 23);
+    EXPECT_EQ(DefaultsInFile(), xData::PatchPointCount);
     EXPECT_FALSE(screen.AlternateScreen());
     EXPECT_TRUE(screen.CursorVisible());
     const termios modes = screen.TermiosNow();

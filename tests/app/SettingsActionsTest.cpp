@@ -111,7 +111,7 @@ std::string Lines(const std::vector<std::string>& lines) {
 
 TEST_F(SettingsActions, ShowPrintsEveryMenuLineWithItsValueAndTheCorrection) {
   GameFileMaker::GameFileLayout layout;
-  layout.Positions = {{1, 0}, {4, 50}, {9, 17}, {13, 250}, {15, 6}, {16, 7}, {19, 88}, {20, 2}, {21, 14}, {22, 3}, {23, 126}};
+  layout.Positions = {{xData::RulerMayBeStrategist, 0}, {xData::FormationChance, 50}, {xData::RulerSurrendersByte1, 17}, {xData::VardocReceiver, 250}, {xData::MisrelReceiverDistance, 6}, {xData::OskettAge, 7}, {xData::OskettReceiverLow, 88}, {xData::OskettReceiverHigh, 2}, {xData::SpecialKillLow, 14}, {xData::SpecialKillHigh, 3}, {xData::SpecialKillBelowToo, 126}};
   layout.Bytes = {{GameFileMaker::ToggleOffset, 155}};  // the correction in force
   MakeGameFile(layout);
   const auto before = GameBytes();
@@ -143,9 +143,9 @@ TEST_F(SettingsActions, ShowPrintsEveryMenuLineWithItsValueAndTheCorrection) {
 
 TEST_F(SettingsActions, ShowRunsBesideAnOpenAdjustorAndShowsTheFileNotItsEdits) {
   ASSERT_TRUE(StartAtMainMenu());
-  ASSERT_TRUE(SendAndWait("1", 22, U8(u8"(Y=是，N=否)")));
+  ASSERT_TRUE(SendAndWait("1", MainRows.Answer, U8(u8"(Y=是，N=否)")));
   Screen().Send("y");
-  ASSERT_TRUE(Screen().WaitForText(10, U8(u8"(是)")));
+  ASSERT_TRUE(Screen().WaitForText(MainRows.Line(1), U8(u8"(是)")));
   ASSERT_TRUE(WaitMainMenu());
 
   const Ran ran = Run({"--show", GameDirectory});
@@ -154,9 +154,9 @@ TEST_F(SettingsActions, ShowRunsBesideAnOpenAdjustorAndShowsTheFileNotItsEdits) 
   EXPECT_EQ(ran.Err, "") << "no 'another copy is running': --show takes no lock";
 
   // The open adjustor goes on as if nothing happened, its edit still there.
-  EXPECT_EQ(Screen().RowText(10), U8(u8"                         [1].君主可任命自己为军师(是)"));
+  EXPECT_EQ(Screen().RowText(MainRows.Line(1)), U8(u8"                         [1].君主可任命自己为军师(是)"));
   ASSERT_TRUE(SaveExpecting(U8(u8"                         保存到文件成功，按回车键返回...")));
-  EXPECT_EQ(PositionInFile(1), 0);
+  EXPECT_EQ(PositionInFile(xData::RulerMayBeStrategist), 0);
   ASSERT_TRUE(ExitProgram());
 }
 
@@ -181,7 +181,7 @@ TEST_F(SettingsActions, ShowReadsOnlyThirtyFourBytesOfTheGameFile) {
 
 TEST_F(SettingsActions, AnExportImportedAfterChangesInTheMenuGivesBackTheFirstBytes) {
   GameFileMaker::GameFileLayout layout;
-  layout.Positions = {{2, 0}, {4, 35}, {12, 40}, {13, 100}, {15, 55}, {16, 20}, {17, 236}, {19, 0}, {20, 3}};
+  layout.Positions = {{xData::RewardsKeepCommand, 0}, {xData::FormationChance, 35}, {xData::VardocWarPower, 40}, {xData::VardocReceiver, 100}, {xData::MisrelReceiverDistance, 55}, {xData::OskettAge, 20}, {xData::OskettAgeNegated, 236}, {xData::OskettReceiverLow, 0}, {xData::OskettReceiverHigh, 3}};
   MakeGameFile(layout);
   const auto first = GameBytes();
 
@@ -191,12 +191,12 @@ TEST_F(SettingsActions, AnExportImportedAfterChangesInTheMenuGivesBackTheFirstBy
 
   // Changed in the menus and saved.
   ASSERT_TRUE(StartAtMainMenu());
-  ASSERT_TRUE(SendAndWait("2", 22, U8(u8"(Y=是，N=否)")));
+  ASSERT_TRUE(SendAndWait("2", MainRows.Answer, U8(u8"(Y=是，N=否)")));
   Screen().Send("n");
   ASSERT_TRUE(WaitMainMenu());
-  ASSERT_TRUE(SendAndWait("4", 22, U8(u8"(5-95)：")));
+  ASSERT_TRUE(SendAndWait("4", MainRows.Answer, U8(u8"(5-95)：")));
   TypeLine("90");
-  ASSERT_TRUE(Screen().WaitForText(13, U8(u8"(90%)")));
+  ASSERT_TRUE(Screen().WaitForText(MainRows.Line(4), U8(u8"(90%)")));
   ASSERT_TRUE(WaitMainMenu());
   ASSERT_TRUE(SaveExpecting(U8(u8"                         保存到文件成功，按回车键返回...")));
   ASSERT_TRUE(ExitProgram());
@@ -243,7 +243,7 @@ TEST_F(SettingsActions, AnImportFromStandardInputWritesThroughTheSavesPath) {
   ASSERT_EQ(ran.Code, 0) << ran.Err;
   EXPECT_EQ(ran.Out, Lines({"vardoc_hidden_power: 16 -> 99", U8(u8"保存到文件成功。")}));
   EXPECT_TRUE(TimesKept(times, TimesOf(GameFile)));
-  EXPECT_EQ(PositionInFile(12), 99);
+  EXPECT_EQ(PositionInFile(xData::VardocWarPower), 99);
   EXPECT_EQ(GameBytes(GameFile + ".bak"), original);
 }
 
@@ -264,7 +264,7 @@ class Refused : public SettingsActions, public testing::WithParamInterface<Refus
 TEST_P(Refused, LeavesTheGameFileAsItWas) {
   const Refusal& refusal = GetParam();
   GameFileMaker::GameFileLayout layout;
-  layout.Positions = {{1, 0}, {14, 9}};
+  layout.Positions = {{xData::RulerMayBeStrategist, 0}, {xData::MisrelWarPower, 9}};
   MakeGameFile(layout);
   if (refusal.SettingsFile != nullptr) WriteFile(Path("rules.txt"), refusal.SettingsFile);
   if (refusal.Backup != nullptr) {
@@ -356,13 +356,13 @@ TEST_F(SettingsActions, RestorePutsBackEverySettingAndTheCorrection) {
   SetOldTimes(GameFile);
 
   ASSERT_TRUE(StartAtMainMenu());
-  ASSERT_TRUE(SendAndWait("9", 22, U8(u8"修正会立即保存，确认？(Y=是，N=否)")));
-  ASSERT_TRUE(SendAndWait("y", 22, U8(u8"已完成相关修正")));
+  ASSERT_TRUE(SendAndWait("9", MainRows.Answer, U8(u8"修正会立即保存，确认？(Y=是，N=否)")));
+  ASSERT_TRUE(SendAndWait("y", MainRows.Answer, U8(u8"已完成相关修正")));
   Screen().Send(Enter);
   ASSERT_TRUE(WaitMainMenu());
-  ASSERT_TRUE(SendAndWait("6", 22, U8(u8"(Y=是，N=否)")));
+  ASSERT_TRUE(SendAndWait("6", MainRows.Answer, U8(u8"(Y=是，N=否)")));
   Screen().Send("y");
-  ASSERT_TRUE(Screen().WaitForText(15, U8(u8"(是)")));
+  ASSERT_TRUE(Screen().WaitForText(MainRows.Line(6), U8(u8"(是)")));
   ASSERT_TRUE(WaitMainMenu());
   ASSERT_TRUE(SaveExpecting(U8(u8"                         保存到文件成功，按回车键返回...")));
   ASSERT_TRUE(ExitProgram());

@@ -59,9 +59,9 @@ TEST_F(SettingsFile, ExportThenImportGivesBackTheSameTable) {
   for (const auto& [name, value] : values) file += name + " = " + value + "\n";
   ASSERT_TRUE(ApplySettingsText(file).empty());
   const xData::ParameterTable edited = xData::CurrentTable;
-  EXPECT_EQ(Byte(17), 255);                 // the age kept twice
-  EXPECT_EQ(Byte(15), 100);                 // Misrel's receiver as a distance
-  EXPECT_EQ(Byte(19) + 256 * Byte(20), 782);
+  EXPECT_EQ(Byte(xData::OskettAgeNegated), 255);                 // the age kept twice
+  EXPECT_EQ(Byte(xData::MisrelReceiverDistance), 100);                 // Misrel's receiver as a distance
+  EXPECT_EQ(Byte(xData::OskettReceiverLow) + 256 * Byte(xData::OskettReceiverHigh), 782);
 
   const std::string exported = Adjustor::ExportText();
   xData::InitDefaults();
@@ -144,21 +144,21 @@ TEST_F(SettingsFile, TakesTheNumberRulesFormsCaseBlanksAndCrLf) {
       "ruler_may_be_strategist = Yes\n"
       "   # an indented comment = with an equals sign\n";
   ASSERT_TRUE(ApplySettingsText(text).empty());
-  EXPECT_EQ(Byte(4), 42);
-  EXPECT_EQ(Byte(12), 16);
-  EXPECT_EQ(Byte(14), 7);
-  EXPECT_EQ(Byte(1), 0);
+  EXPECT_EQ(Byte(xData::FormationChance), 42);
+  EXPECT_EQ(Byte(xData::VardocWarPower), 16);
+  EXPECT_EQ(Byte(xData::MisrelWarPower), 7);
+  EXPECT_EQ(Byte(xData::RulerMayBeStrategist), 0);
 }
 
 TEST_F(SettingsFile, ASwitchAnsweredNoWritesItsDefaultBytes) {
   ASSERT_TRUE(ApplySettingsText("destroyed_ruler_surrenders = yes\n").empty());
-  EXPECT_EQ(Byte(9), 233);
-  EXPECT_EQ(Byte(10), 6);
-  EXPECT_EQ(Byte(11), 1);
+  EXPECT_EQ(Byte(xData::RulerSurrendersByte1), 233);
+  EXPECT_EQ(Byte(xData::RulerSurrendersByte2), 6);
+  EXPECT_EQ(Byte(xData::RulerSurrendersByte3), 1);
   ASSERT_TRUE(ApplySettingsText("destroyed_ruler_surrenders = no\n").empty());
-  EXPECT_EQ(Byte(9), 255);
-  EXPECT_EQ(Byte(10), 118);
-  EXPECT_EQ(Byte(11), 6);
+  EXPECT_EQ(Byte(xData::RulerSurrendersByte1), 255);
+  EXPECT_EQ(Byte(xData::RulerSurrendersByte2), 118);
+  EXPECT_EQ(Byte(xData::RulerSurrendersByte3), 6);
 }
 
 TEST(SettingsFileText, IsDecodedFromEachEncodingTheIniTakes) {

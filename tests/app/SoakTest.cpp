@@ -190,23 +190,23 @@ void ExpectValuesTheMenusCanProduce(const std::vector<std::uint8_t>& bytes) {
     EXPECT_TRUE(allowed.count(held) != 0) << "positions " << first << ".." << first + 2 << " hold " << held[0] << ","
                                           << held[1] << "," << held[2];
   };
-  oneOf(1, {0, 16});
-  oneOf(2, {0, 1});
-  oneOf(3, {1, 2});
-  within(4, 5, 95);
-  oneOf(5, {0, 3});
-  group(6, {{223, 0, 0}, {95, 158, 161}});
-  group(9, {{233, 6, 1}, {255, 118, 6}});
-  within(12, 1, 99);
-  within(13, 0, 254);
-  within(14, 1, 99);
-  within(15, 1, 255);
-  within(16, 1, 99);
-  EXPECT_EQ(value(17), 256 - value(16));
-  within(18, 1, 10);
-  EXPECT_LE(value(19) + 256 * value(20), 782);
-  EXPECT_LE(value(21) + 256 * value(22), 782);
-  oneOf(23, {116, 126});
+  oneOf(xData::RulerMayBeStrategist, {0, 16});
+  oneOf(xData::RewardsKeepCommand, {0, 1});
+  oneOf(xData::CapturedNotExecuted, {1, 2});
+  within(xData::FormationChance, 5, 95);
+  oneOf(xData::GeneralPostRepeats, {0, 3});
+  group(xData::SecludedShownByte1, {{223, 0, 0}, {95, 158, 161}});
+  group(xData::RulerSurrendersByte1, {{233, 6, 1}, {255, 118, 6}});
+  within(xData::VardocWarPower, 1, 99);
+  within(xData::VardocReceiver, 0, 254);
+  within(xData::MisrelWarPower, 1, 99);
+  within(xData::MisrelReceiverDistance, 1, 255);
+  within(xData::OskettAge, 1, 99);
+  EXPECT_EQ(value(xData::OskettAgeNegated), 256 - value(xData::OskettAge));
+  within(xData::OskettYearsPerPoint, 1, 10);
+  EXPECT_LE(value(xData::OskettReceiverLow) + 256 * value(xData::OskettReceiverHigh), 782);
+  EXPECT_LE(value(xData::SpecialKillLow) + 256 * value(xData::SpecialKillHigh), 782);
+  oneOf(xData::SpecialKillBelowToo, {116, 126});
 }
 
 // Main.exe now against the file made at the start: changed only where a save

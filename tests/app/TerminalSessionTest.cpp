@@ -33,29 +33,29 @@ struct WalkStep {
 
 const std::string MainMenuPrompt = U8(u8"请选择：");
 const std::vector<WalkStep> EveryScreen = {
-    {"", 20, MainMenuPrompt, 33, 20},
-    {"1", 22, YesNo, -1, 22},
-    {Esc, 20, MainMenuPrompt, 33, 20},
-    {"4", 22, PercentPrompt, -1, 22},
-    {"x\r", 22, Invalid, -1, 22},
-    {"\r", 20, MainMenuPrompt, 33, 20},
-    {"8", 20, U8(u8"请选择："), 35, 20},
-    {"5", 22, U8(u8"Oskett几岁起加武力(1-99)："), -1, 22},
-    {"\r", 20, U8(u8"请选择："), 35, 20},
-    {"9", 22, YesNo, -1, 22},
-    {"n", 20, U8(u8"请选择："), 35, 20},
-    {"0", 20, MainMenuPrompt, 33, 20},
-    {"H", 20, "", 32, 20},
-    {"0", 20, MainMenuPrompt, 33, 20},
-    {"9", 22, YesNo, -1, 22},
-    {"n", 20, MainMenuPrompt, 33, 20},
-    {"d", 22, YesNo, -1, 22},
-    {"n", 22, U8(u8"已放弃恢复默认，按回车键返回..."), -1, 22},
-    {"\r", 20, MainMenuPrompt, 33, 20},
-    {"s", 22, YesNo, -1, 22},
-    {"y", 22, Saved, -1, 22},
-    {"\r", 20, MainMenuPrompt, 33, 20},
-    {"0", 22, YesNo, -1, 22},
+    {"", MainRows.Choice, MainMenuPrompt, 33, MainRows.Choice},
+    {"1", MainRows.Answer, YesNo, -1, MainRows.Answer},
+    {Esc, MainRows.Choice, MainMenuPrompt, 33, MainRows.Choice},
+    {"4", MainRows.Answer, PercentPrompt, -1, MainRows.Answer},
+    {"x\r", MainRows.Answer, Invalid, -1, MainRows.Answer},
+    {"\r", MainRows.Choice, MainMenuPrompt, 33, MainRows.Choice},
+    {"8", WarRows.Choice, U8(u8"请选择："), 35, WarRows.Choice},
+    {"5", WarRows.Answer, U8(u8"Oskett几岁起加武力(1-99)："), -1, WarRows.Answer},
+    {"\r", WarRows.Choice, U8(u8"请选择："), 35, WarRows.Choice},
+    {"9", WarRows.Answer, YesNo, -1, WarRows.Answer},
+    {"n", WarRows.Choice, U8(u8"请选择："), 35, WarRows.Choice},
+    {"0", MainRows.Choice, MainMenuPrompt, 33, MainRows.Choice},
+    {"H", TipsRows.Choice, "", 32, TipsRows.Choice},
+    {"0", MainRows.Choice, MainMenuPrompt, 33, MainRows.Choice},
+    {"9", MainRows.Answer, YesNo, -1, MainRows.Answer},
+    {"n", MainRows.Choice, MainMenuPrompt, 33, MainRows.Choice},
+    {"d", MainRows.Answer, YesNo, -1, MainRows.Answer},
+    {"n", MainRows.Answer, U8(u8"已放弃恢复默认，按回车键返回..."), -1, MainRows.Answer},
+    {"\r", MainRows.Choice, MainMenuPrompt, 33, MainRows.Choice},
+    {"s", MainRows.Answer, YesNo, -1, MainRows.Answer},
+    {"y", MainRows.Answer, Saved, -1, MainRows.Answer},
+    {"\r", MainRows.Choice, MainMenuPrompt, 33, MainRows.Choice},
+    {"0", MainRows.Answer, YesNo, -1, MainRows.Answer},
 };
 
 std::pair<int, int> CursorOf(const TestTerminal::Session& screen, const WalkStep& step) {
@@ -109,7 +109,7 @@ TEST_F(TerminalSession, TheNoticeNamesTheLeastSize) {
   EXPECT_TRUE(screen.WaitForScreenText("80 x 23"));
   screen.Resize(24, 80);
   ASSERT_TRUE(WaitMainMenu());
-  ExpectRows(8, DefaultMainMenu());
+  ExpectRows(MainRows.Title, DefaultMainMenu());
   EXPECT_TRUE(ExitQuestionIn(Yellow));
 }
 
@@ -123,14 +123,14 @@ TEST_F(TerminalSession, PaintsTheConsolesColoursAndGivesTheTerminalsBack) {
       ASSERT_EQ(screen.Background(column, row), Black) << "cell " << column << ", " << row << "\n" << screen.Dump();
     }
   }
-  EXPECT_EQ(screen.Foreground(0, 8), Plain);
-  ASSERT_TRUE(SendAndWait("4", 22, PercentPrompt));
+  EXPECT_EQ(screen.Foreground(0, MainRows.Title), Plain);
+  ASSERT_TRUE(SendAndWait("4", MainRows.Answer, PercentPrompt));
   screen.Send("3");
-  ASSERT_TRUE(screen.WaitForText(22, PercentPrompt + "3"));
-  EXPECT_EQ(screen.Foreground(Columns(PercentPrompt), 22), Plain);
-  EXPECT_EQ(screen.Background(Columns(PercentPrompt) + 1, 22), Black);
+  ASSERT_TRUE(screen.WaitForText(MainRows.Answer, PercentPrompt + "3"));
+  EXPECT_EQ(screen.Foreground(Columns(PercentPrompt), MainRows.Answer), Plain);
+  EXPECT_EQ(screen.Background(Columns(PercentPrompt) + 1, MainRows.Answer), Black);
   screen.Send("\x7fx\r");
-  ASSERT_TRUE(screen.WaitForText(22, Invalid));
+  ASSERT_TRUE(screen.WaitForText(MainRows.Answer, Invalid));
   screen.Send(Enter);
   ASSERT_TRUE(WaitMainMenu());
   ASSERT_TRUE(ExitProgram());
@@ -157,7 +157,7 @@ TEST_F(TerminalSession, PasteAndMetaModesLastAsLongAsTheSession) {
     EXPECT_TRUE(on > enter && on < firstFrame) << testing::PrintToString(mode);
   }
   // Alt+Y, as a terminal in that mode sends it, answers the exit question.
-  ASSERT_TRUE(SendAndWait("0", 22, YesNo));
+  ASSERT_TRUE(SendAndWait("0", MainRows.Answer, YesNo));
   screen.Send("\x1by");
   ASSERT_TRUE(screen.WaitExit().has_value());
   const std::size_t leave = output.rfind("\x1b[?1049l");
@@ -177,23 +177,23 @@ TEST_F(TerminalSession, APasteAnswersNoQuestion) {
   ASSERT_TRUE(StartAtMainMenu());
   auto& screen = Screen();
   screen.Send(PasteStart + "1\r2\ry\r" + PasteEnd);
-  ASSERT_TRUE(SendAndWait("1", 22, YesNo));
-  const std::string question = screen.RowText(22);
+  ASSERT_TRUE(SendAndWait("1", MainRows.Answer, YesNo));
+  const std::string question = screen.RowText(MainRows.Answer);
   screen.Send(PasteStart + "y\r\x1by" + PasteEnd);
   // The paste was dropped: the question stays, the next key answers it.
   screen.Send(Esc);
   ASSERT_TRUE(WaitMainMenu());
-  ExpectRows(8, DefaultMainMenu());
-  EXPECT_EQ(screen.RowText(22), "");
+  ExpectRows(MainRows.Title, DefaultMainMenu());
+  EXPECT_EQ(screen.RowText(MainRows.Answer), "");
   screen.Send("H");
-  ASSERT_TRUE(screen.WaitForCursor(32, 20));
-  const std::string tips = screen.RowText(10);
+  ASSERT_TRUE(screen.WaitForCursor(32, TipsRows.Choice));
+  const std::string tips = screen.RowText(TipsRows.Line(1));
   // Split across two writes, as a long paste arrives.
   screen.Send(PasteStart + "\r0 \x1b");
   screen.Send("s\r0y" + PasteEnd);
   screen.Settle();
-  EXPECT_EQ(screen.RowText(10), tips);
-  EXPECT_EQ(screen.Cursor(), std::make_pair(32, 20));
+  EXPECT_EQ(screen.RowText(TipsRows.Line(1)), tips);
+  EXPECT_EQ(screen.Cursor(), std::make_pair(32, TipsRows.Choice));
   screen.Send("0");
   ASSERT_TRUE(WaitMainMenu());
   EXPECT_EQ(GameBytes(), before);
@@ -206,18 +206,18 @@ TEST_F(TerminalSession, APasteAnswersNoQuestion) {
 TEST_F(TerminalSession, APasteAtANumberPromptFillsTheLine) {
   ASSERT_TRUE(StartAtMainMenu());
   auto& screen = Screen();
-  ASSERT_TRUE(SendAndWait("4", 22, PercentPrompt));
+  ASSERT_TRUE(SendAndWait("4", MainRows.Answer, PercentPrompt));
   screen.Send("8");
-  ASSERT_TRUE(screen.WaitForText(22, PercentPrompt + "8"));
+  ASSERT_TRUE(screen.WaitForText(MainRows.Answer, PercentPrompt + "8"));
   screen.Send("\x1b[D" + PasteStart + "4");
   screen.Send("\r61\r" + PasteEnd);
-  ASSERT_TRUE(screen.WaitUntil([&] { return screen.RowText(22) == PercentPrompt + "48"; }, "the pasted digit"));
-  EXPECT_TRUE(screen.WaitForCursor(Columns(PercentPrompt) + 1, 22));
-  EXPECT_EQ(screen.RowText(13).find("(48%)"), std::string::npos);
+  ASSERT_TRUE(screen.WaitUntil([&] { return screen.RowText(MainRows.Answer) == PercentPrompt + "48"; }, "the pasted digit"));
+  EXPECT_TRUE(screen.WaitForCursor(Columns(PercentPrompt) + 1, MainRows.Answer));
+  EXPECT_EQ(screen.RowText(MainRows.Line(4)).find("(48%)"), std::string::npos);
   screen.Send(Enter);
-  ASSERT_TRUE(screen.WaitForText(13, "(48%)"));
+  ASSERT_TRUE(screen.WaitForText(MainRows.Line(4), "(48%)"));
   ASSERT_TRUE(WaitMainMenu());
-  EXPECT_EQ(screen.RowText(22), "");
+  EXPECT_EQ(screen.RowText(MainRows.Answer), "");
 }
 
 struct Narrowing {
@@ -239,15 +239,15 @@ TEST_P(NarrowedLine, StoresWhatTheScreenShows) {
   options.Columns = 200;
   auto& screen = Start(options);
   ASSERT_TRUE(WaitMainMenu());
-  ASSERT_TRUE(SendAndWait("4", 22, PercentPrompt));
+  ASSERT_TRUE(SendAndWait("4", MainRows.Answer, PercentPrompt));
   screen.Send(GetParam().Typed);
-  ASSERT_TRUE(screen.WaitUntil([&] { return screen.RowText(22) == PercentPrompt + GetParam().Typed; }, "the typed line"));
+  ASSERT_TRUE(screen.WaitUntil([&] { return screen.RowText(MainRows.Answer) == PercentPrompt + GetParam().Typed; }, "the typed line"));
   screen.Resize(25, GetParam().Columns);
   const std::string shown = PercentPrompt + GetParam().Shown;
-  ASSERT_TRUE(screen.WaitUntil([&] { return screen.RowText(22) == shown; }, "the narrowed line",
-                               10s, [&] { return screen.RowText(22); }));
+  ASSERT_TRUE(screen.WaitUntil([&] { return screen.RowText(MainRows.Answer) == shown; }, "the narrowed line",
+                               10s, [&] { return screen.RowText(MainRows.Answer); }));
   screen.Send(Enter);
-  ASSERT_TRUE(screen.WaitForText(13, "(" + GetParam().Stored + "%)"));
+  ASSERT_TRUE(screen.WaitForText(MainRows.Line(4), "(" + GetParam().Stored + "%)"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -298,19 +298,19 @@ TEST_F(AsJob, AStoppedRunEndsOnSigtermWithoutWriting) {
 TEST_F(AsJob, AStoppedRunComesBackInTheForeground) {
   auto& screen = StartJob("foreground");
   ASSERT_TRUE(WaitMainMenu());
-  ASSERT_TRUE(SendAndWait("4", 22, PercentPrompt));
+  ASSERT_TRUE(SendAndWait("4", MainRows.Answer, PercentPrompt));
   screen.Send("3");
-  ASSERT_TRUE(screen.WaitForText(22, PercentPrompt + "3"));
+  ASSERT_TRUE(screen.WaitForText(MainRows.Answer, PercentPrompt + "3"));
   screen.Send("\x1a");
   ASSERT_TRUE(screen.WaitForScreenText("[job stopped]"));
   EXPECT_FALSE(screen.AlternateScreen());
   screen.Signal(SIGUSR1);
-  ASSERT_TRUE(screen.WaitUntil([&] { return screen.RowText(22) == PercentPrompt + "3"; }, "the prompt again"));
+  ASSERT_TRUE(screen.WaitUntil([&] { return screen.RowText(MainRows.Answer) == PercentPrompt + "3"; }, "the prompt again"));
   EXPECT_TRUE(screen.AlternateScreen());
   screen.Send("7\r");
-  ASSERT_TRUE(screen.WaitForText(13, "(37%)"));
+  ASSERT_TRUE(screen.WaitForText(MainRows.Line(4), "(37%)"));
   ASSERT_TRUE(WaitMainMenu());
-  ASSERT_TRUE(SendAndWait("0", 22, U8(u8"(Y=是，N=否)")));
+  ASSERT_TRUE(SendAndWait("0", MainRows.Answer, U8(u8"(Y=是，N=否)")));
   screen.Send("y");
   EXPECT_TRUE(screen.WaitForScreenText("[job ended: code 0]"));
 }
@@ -324,8 +324,8 @@ TEST_F(AsJob, ABackgroundRunWritesNothingUntilInTheForeground) {
   EXPECT_FALSE(screen.AlternateScreen());
   screen.Signal(SIGUSR1);
   ASSERT_TRUE(WaitMainMenu());
-  ExpectRows(8, DefaultMainMenu());
-  ASSERT_TRUE(SendAndWait("0", 22, U8(u8"(Y=是，N=否)")));
+  ExpectRows(MainRows.Title, DefaultMainMenu());
+  ASSERT_TRUE(SendAndWait("0", MainRows.Answer, U8(u8"(Y=是，N=否)")));
   screen.Send("y");
   EXPECT_TRUE(screen.WaitForScreenText("[job ended: code 0]"));
 }

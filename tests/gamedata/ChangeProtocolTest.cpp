@@ -190,7 +190,7 @@ TEST(ChangedUnderTheProgram, ALinkThatWasThereAtStartUpIsWrittenThrough) {
   xData::InitDefaults();
   ASSERT_TRUE(xData::LoadTable(path, xData::CurrentTable));
   EXPECT_TRUE(Save(path));
-  EXPECT_EQ(Contents(target)[At(xData::DefaultTable, 1).Offset], 0);
+  EXPECT_EQ(Contents(target)[At(xData::DefaultTable, xData::RulerMayBeStrategist).Offset], 0);
 }
 
 // A byte changed in place by another program after it was loaded (or after
@@ -205,7 +205,7 @@ TEST(ChangedUnderTheProgram, BytesChangedInPlaceSinceTheyWereKnownAreNotOverwrit
     std::uint32_t ForeignOffset;
   };
   xData::InitDefaults();
-  const std::uint32_t patchByte = At(xData::DefaultTable, 9).Offset;
+  const std::uint32_t patchByte = At(xData::DefaultTable, xData::RulerSurrendersByte1).Offset;
   const std::uint32_t toggleByte = xData::CorrectionToggleOffset + 1;
   const std::uint32_t tenBytes = xData::CorrectionBytes[5].Offset;
   const Case cases[] = {
@@ -372,7 +372,7 @@ TEST(Backup, ALeftoverTemporaryIsReplacedAndALinkThereIsNotFollowed) {
   EXPECT_TRUE(Save(game));
   EXPECT_EQ(Contents(elsewhere), elsewhereBefore);
   EXPECT_EQ(Entries(linked.Path()), (std::set<std::string>{"Main.exe", "Main.exe.bak.tmp", "elsewhere"}));
-  EXPECT_EQ(Contents(game)[At(xData::DefaultTable, 1).Offset], 0);
+  EXPECT_EQ(Contents(game)[At(xData::DefaultTable, xData::RulerMayBeStrategist).Offset], 0);
 }
 
 // Runs body in a child process and answers its exit code, or -1 when it did
@@ -431,7 +431,7 @@ TEST(TimesNotPutBack, OnAFileTheUserMayWriteButDoesNotOwn) {
   });
   EXPECT_EQ(result, 0);
   xData::InitDefaults();
-  EXPECT_EQ(Contents(path)[At(xData::DefaultTable, 1).Offset], 0);
+  EXPECT_EQ(Contents(path)[At(xData::DefaultTable, xData::RulerMayBeStrategist).Offset], 0);
   EXPECT_GT(StatOf(path).st_mtim.tv_sec, Written.tv_sec + 1) << "the times were put back after all";
 }
 

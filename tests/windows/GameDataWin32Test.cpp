@@ -62,7 +62,7 @@ TEST_F(GameFileWin32, ReadOnlyAttributeRefusesWritingBeforeAnythingRuns) {
   const std::vector<unsigned char> before = ReadWholeFile(game_);
   xData::InitDefaults();
   xData::ParameterTable table = xData::DefaultTable;
-  xData::At(table, 1).Value = 0;
+  xData::At(table, xData::RulerMayBeStrategist).Value = 0;
   EXPECT_TRUE(xData::CheckGameFile(game_));
   EXPECT_FALSE(xData::SaveTable(game_, table));
   EXPECT_FALSE(xData::ApplyCorrection(game_));
@@ -118,8 +118,8 @@ TEST_F(GameFileWin32, SaveWritesTheTableAndPutsTheTimesBack) {
   xData::InitDefaults();
   ASSERT_TRUE(xData::LoadTable(game_, xData::CurrentTable));
   xData::ParameterTable table = xData::CurrentTable;
-  xData::At(table, 1).Value = 0;
-  xData::At(table, 4).Value = 95;
+  xData::At(table, xData::RulerMayBeStrategist).Value = 0;
+  xData::At(table, xData::FormationChance).Value = 95;
   ASSERT_TRUE(xData::SaveTable(game_, table));
 
   // The times first: reading the bytes may move the last-access time.
@@ -140,7 +140,7 @@ TEST_F(GameFileWin32, SaveWritesTheTableAndPutsTheTimesBack) {
 bool SaveOne(const std::string& path) {
   xData::InitDefaults();
   xData::ParameterTable table = xData::DefaultTable;
-  xData::At(table, 1).Value = 0;
+  xData::At(table, xData::RulerMayBeStrategist).Value = 0;
   return xData::SaveTable(path, table);
 }
 
@@ -211,14 +211,14 @@ TEST_F(GameFileWin32, BytesChangedInPlaceAreNotOverwritten) {
   ASSERT_TRUE(xData::CheckGameFile(game_));
   xData::InitDefaults();
   ASSERT_TRUE(xData::LoadTable(game_, xData::CurrentTable));
-  ASSERT_TRUE(GameFileMaker::WriteGameFile(game_, {.Positions = {{9, 0x42}}}));
+  ASSERT_TRUE(GameFileMaker::WriteGameFile(game_, {.Positions = {{xData::RulerSurrendersByte1, 0x42}}}));
   const std::vector<unsigned char> changed = ReadWholeFile(game_);
   EXPECT_FALSE(xData::SaveTable(game_, xData::DefaultTable));
   EXPECT_EQ(xData::LastWriteOutcome(), xData::WriteOutcome::ChangedElsewhere);
   EXPECT_EQ(ReadWholeFile(game_), changed);
 
   ASSERT_TRUE(GameFileMaker::WriteGameFile(
-      game_, {.Positions = {{9, 0x42}}, .Bytes = {{xData::CorrectionToggleOffset + 2, 0x13}}}));
+      game_, {.Positions = {{xData::RulerSurrendersByte1, 0x42}}, .Bytes = {{xData::CorrectionToggleOffset + 2, 0x13}}}));
   const std::vector<unsigned char> toggled = ReadWholeFile(game_);
   EXPECT_FALSE(xData::ApplyCorrection(game_));
   EXPECT_EQ(xData::LastWriteOutcome(), xData::WriteOutcome::ChangedElsewhere);

@@ -21,6 +21,7 @@
 #include "GameFileMaker.h"
 #include "TempDir.h"
 #include "Terminal.h"
+#include "xData.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ TEST_F(WineSmoke, ASwitchAnsweredAndSavedThenTheExit) {
   ASSERT_NO_FATAL_FAILURE(AnswerYes(screen, "1", "[1]"));
   ASSERT_NO_FATAL_FAILURE(WaitMainMenu(screen));
   EXPECT_NE(screen.RowText(10), switchBefore);
-  EXPECT_EQ(GameByte(1), 16) << "nothing is written before the save";
+  EXPECT_EQ(GameByte(xData::RulerMayBeStrategist), 16) << "nothing is written before the save";
 
   // [S], answered Y: saved, the yellow success message waits for Enter.
   ASSERT_NO_FATAL_FAILURE(AnswerYes(screen, "s", "[S]"));
@@ -171,7 +172,7 @@ TEST_F(WineSmoke, ASwitchAnsweredAndSavedThenTheExit) {
   EXPECT_EQ(st.st_mtim.tv_nsec, 0);
   std::vector<std::uint8_t> saved;
   ASSERT_TRUE(GameFileMaker::ReadWholeFile(game_, saved));
-  expected[GameFileMaker::ReleasePatchPoints[0].Offset] = 0;
+  expected[GameFileMaker::ReleasePatchPoints[xData::RulerMayBeStrategist - 1].Offset] = 0;
   EXPECT_TRUE(saved == expected) << "exactly the one byte changed, the size kept";
 
   screen.Send("\r");
@@ -203,7 +204,7 @@ TEST_F(WineSmoke, ScriptedInputFromAFile) {
   options.StandardInput = keys;
   TestTerminal::Session screen(options);
   ASSERT_NO_FATAL_FAILURE(ExpectExitCode(screen, 0));
-  EXPECT_EQ(GameByte(4), 50);
+  EXPECT_EQ(GameByte(xData::FormationChance), 50);
   EXPECT_EQ(screen.RowText(3).find(Version), 30u) << screen.Dump();
 }
 
@@ -261,7 +262,7 @@ TEST_F(WineSmoke, AChineseGameDirectoryIsFoundAndWritten) {
   ASSERT_NO_FATAL_FAILURE(WaitMainMenu(screen));
   ASSERT_NO_FATAL_FAILURE(AnswerYes(screen, "s", "[S]"));
   ASSERT_TRUE(screen.WaitForText(22, "保存到文件成功"));
-  EXPECT_EQ(GameByte(1), 0);
+  EXPECT_EQ(GameByte(xData::RulerMayBeStrategist), 0);
   screen.Send("\r");
   ASSERT_NO_FATAL_FAILURE(WaitMainMenu(screen));
   ASSERT_NO_FATAL_FAILURE(AnswerYes(screen, "0", "[0]"));
@@ -331,7 +332,7 @@ TEST_F(WineSmoke, AChineseGameDirectoryOnTheCommandLine) {
   ASSERT_NO_FATAL_FAILURE(WaitMainMenu(screen));
   ASSERT_NO_FATAL_FAILURE(AnswerYes(screen, "s", "[S]"));
   ASSERT_TRUE(screen.WaitForText(22, "保存到文件成功"));
-  EXPECT_EQ(GameByte(1), 0);
+  EXPECT_EQ(GameByte(xData::RulerMayBeStrategist), 0);
   screen.Send("\r");
   ASSERT_NO_FATAL_FAILURE(WaitMainMenu(screen));
   ASSERT_NO_FATAL_FAILURE(AnswerYes(screen, "0", "[0]"));
@@ -409,8 +410,8 @@ TEST_F(WineSmoke, AnImportPrintsItsChangesAndSavesLikeTheMenu) {
   EXPECT_TRUE(screen.WaitForScreenText("ruler_may_be_strategist: no -> yes")) << screen.Dump();
   EXPECT_TRUE(screen.WaitForScreenText("vardoc_hidden_power: 16 -> 99")) << screen.Dump();
   EXPECT_TRUE(screen.WaitForScreenText("保存到文件成功。")) << screen.Dump();
-  EXPECT_EQ(GameByte(1), 0);
-  EXPECT_EQ(GameByte(12), 99);
+  EXPECT_EQ(GameByte(xData::RulerMayBeStrategist), 0);
+  EXPECT_EQ(GameByte(xData::VardocWarPower), 99);
   EXPECT_TRUE(fs::exists(game_ + ".bak")) << "the first change made the backup";
 
   // A wrong line: reported with its line, nothing written.
@@ -420,7 +421,7 @@ TEST_F(WineSmoke, AnImportPrintsItsChangesAndSavesLikeTheMenu) {
   TestTerminal::Session refused(wrong);
   ASSERT_NO_FATAL_FAILURE(ExpectExitCode(refused, 2));
   EXPECT_TRUE(refused.WaitForScreenText("wrong.txt:2: vardoc_hidden_power is set again")) << refused.Dump();
-  EXPECT_EQ(GameByte(12), 99);
+  EXPECT_EQ(GameByte(xData::VardocWarPower), 99);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The full-screen session of a POSIX terminal, with termios and signals. The state the signal handlers
-// use is plain data prepared beforehand, and the handlers make only
-// async-signal-safe calls (write, tcsetattr, sigaction, raise, sigprocmask).
+// The full-screen session of a POSIX terminal, with termios and signals.
+// The state the signal handlers use is plain data prepared beforehand, and
+// the handlers make only async-signal-safe calls (write, tcsetattr,
+// sigaction, raise, sigprocmask).
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>

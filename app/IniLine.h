@@ -35,6 +35,10 @@ std::optional<IniText> FirstIniLine(std::string_view fileStart);
 // control bytes around it and without double quotes around the whole of it.
 std::string DirectoryOfLine(std::string_view line);
 
+// Appends the UTF-8 form of code point c (at most U+10FFFF) to out; also for
+// other text that arrives as UTF-16 (the settings files).
+void AppendUtf8(std::string& out, char32_t c);
+
 // True when text is well-formed UTF-8 (no overlong forms, no surrogates,
 // nothing above U+10FFFF).
 bool IsValidUtf8(std::string_view text);

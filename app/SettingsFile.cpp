@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 
+#include "IniLine.h"
 #include "PlainText.h"
 #include "Prompts.h"
 #include "SettingsTable.h"
@@ -21,24 +22,6 @@ constexpr std::string_view Header =
     "# the rest. Any of the lines may be left out, in any order; lines that begin\n"
     "# with # are comments. Each comment shows the line of the menu and the values\n"
     "# allowed. Read back with: tervas-adjustor --import FILE [GAME]\n";
-
-void AppendUtf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
 
 // UTF-16 after its mark; a lone surrogate becomes U+FFFD.
 std::string FromUtf16(std::string_view bytes, bool bigEndian) {

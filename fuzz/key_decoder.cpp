@@ -78,6 +78,7 @@ std::uint8_t InRange(std::uint8_t b, std::uint8_t low, std::uint8_t high) {
 struct Sequence {
   std::string Bytes;
   bool GivesNoKey = false;  // a reply, string or report: the unknown key, no text
+  int NoKeyCode = UnknownKey;  // a paste marker gives its own code instead, still no text
 };
 
 // A control sequence: ESC [ parameters intermediates final.
@@ -129,7 +130,13 @@ Sequence MakeSequence(Source& in) {
       sequence.GivesNoKey = true;
       break;
     }
-    case 4: sequence.Bytes = in.Next() % 2 ? "\x1b[200~" : "\x1b[201~"; sequence.GivesNoKey = true; break;
+    case 4: {
+      const bool start = in.Next() % 2;
+      sequence.Bytes = start ? "\x1b[200~" : "\x1b[201~";
+      sequence.GivesNoKey = true;
+      sequence.NoKeyCode = start ? PasteStart : PasteEnd;
+      break;
+    }
     case 5: sequence.Bytes = std::string("\x1b[[") + static_cast<char>(InRange(in.Next(), 'A', 'E')); break;
     default: {
       // A reply to a query: a private marker makes it no key.
@@ -185,7 +192,7 @@ void CheckSequence(const Sequence& sequence, std::string_view after, InputCoding
   Check(!keys.empty());
   const DecodedKey& first = keys.front().Key;
   Check(keys.front().Start == 0);
-  if (sequence.GivesNoKey) Check(first.Code == UnknownKey && first.TextLength == 0 && first.Control == 0);
+  if (sequence.GivesNoKey) Check(first.Code == sequence.NoKeyCode && first.TextLength == 0 && first.Control == 0);
   // The sequence is consumed whole, and what follows it starts the next key.
   if (keys.size() > 1) Check(keys[1].Start == sequence.Bytes.size());
   if (after.empty()) Check(keys.size() == 1);

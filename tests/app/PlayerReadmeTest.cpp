@@ -66,7 +66,7 @@ TEST(PlayerReadme, ChineseThenEnglishEachWithWhatAPlayerNeeds) {
   const std::string halves[] = {readme.substr(chinese, english - chinese), readme.substr(english)};
   for (const std::string& half : halves) {
     for (const std::string part : {"Main.exe", "tervas-adjustor.ini", "Main.exe.bak", "copy /y Main.exe.bak Main.exe",
-                                   "Vista", "/?"}) {
+                                   "Vista", "/?", "/show", "/export", "/import", "/restore"}) {
       EXPECT_NE(half.find(part), std::string::npos) << part << " in\n" << half;
     }
     for (const int code : {Adjustor::ExitOrderly, Adjustor::ExitUncaught, Adjustor::ExitFailure}) {

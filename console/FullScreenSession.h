@@ -20,6 +20,11 @@ bool SaveInputSettings();
 // with the standard handles.
 void WakeInputWait();
 
+// Waits at most timeoutMs for WakeInputWait, without looking at standard
+// input (which, in the background, is the shell's). Defined with the
+// standard handles.
+void WaitForWake(int timeoutMs);
+
 // The output terminal's size; false when it cannot be read.
 bool TerminalSize(int& width, int& height);
 
@@ -30,6 +35,13 @@ bool TerminalSize(int& width, int& height);
 enum class InputMode { Original = 0, Keys = 1 };
 void SetInputMode(InputMode mode);
 InputMode CurrentInputMode();
+// Whether the program is in the terminal's foreground (or the terminal has
+// no job control), so that it may read and write. Found in the foreground
+// with the terminal not taken, by whatever path it got there (fg after a
+// stop, or fg of a job running in the background, which no signal
+// announces), it takes the terminal again: its input mode and session, and
+// a full repaint noted (TakeRepaint). Called on every wake-up of a wait.
+bool TakeTerminalIfForeground();
 
 // Starts the full-screen session: writes enterBytes and from now on gives
 // the terminal back with leaveBytes on every way out. Again with a session

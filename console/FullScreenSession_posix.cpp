@@ -88,8 +88,8 @@ void ReleaseTerminal() {
 
 // Takes the terminal again after a stop (async-signal-safe), when the
 // program is in the foreground; a run continued in the background leaves it
-// alone until it is brought to the foreground (SIGCONT again). The screen is
-// repainted either way.
+// alone until it is found in the foreground (TakeTerminalIfForeground). The
+// screen is repainted either way.
 void RetakeTerminal() {
   if (OwnsTerminal()) {
     const int mode = currentMode;
@@ -177,12 +177,17 @@ void InstallIfDefault(int signal, void (*handler)(int), int flags) {
   sigaction(signal, &action, nullptr);
 }
 
+// The stop and continue handlers do not restart the call they interrupted: a
+// read or wait that a stop cut short comes back with EINTR, so the program
+// looks again at whether it is in the foreground before it reads on (a read
+// restarted in the background would stop the run again, and one restarted
+// after the shell took the typed keys would block with a blank screen).
 void InstallStopHandler() {
   struct sigaction action {};
   action.sa_handler = OnStop;
   sigemptyset(&action.sa_mask);
   sigaddset(&action.sa_mask, SIGCONT);
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = 0;
   sigaction(SIGTSTP, &action, nullptr);
 }
 
@@ -217,7 +222,7 @@ void EnsureHandlers() {
   EnsureAlternateStack();
   for (int signal : fatalSignals) InstallFatal(signal);
   if (struct sigaction old {}; sigaction(SIGTSTP, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) InstallStopHandler();
-  InstallIfDefault(SIGCONT, OnContinue, SA_RESTART);
+  InstallIfDefault(SIGCONT, OnContinue, 0);
 }
 
 // Copies bytes into a handler's buffer with the signals that read it held off.
@@ -272,12 +277,31 @@ bool TerminalSize(int& width, int& height) {
 void SetInputMode(InputMode mode) {
   if (!InputIsTerminal() || static_cast<int>(mode) == currentMode) return;
   EnsureHandlers();
-  // TCSANOW: keys typed ahead stay queued. From the background this stops
-  // the run (SIGTTOU) until it is in the foreground, and then goes on.
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &modes[static_cast<int>(mode)]) == 0) {
-    currentMode = static_cast<int>(mode);
+  // The mode wanted is noted first; in the background the terminal is the
+  // shell's, and the mode is set when the run is found in the foreground
+  // again (TakeTerminalIfForeground). TCSANOW: keys typed ahead stay queued.
+  sigset_t all, old;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &old);
+  currentMode = static_cast<int>(mode);
+  if (OwnsTerminal()) {
+    while (tcsetattr(STDIN_FILENO, TCSANOW, &modes[static_cast<int>(mode)]) != 0 && errno == EINTR) {
+    }
     terminalTaken = mode != InputMode::Original || sessionActive;
   }
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+bool TakeTerminalIfForeground() {
+  if (!OwnsTerminal()) return false;
+  if (!terminalTaken && (sessionActive || currentMode != 0)) {
+    sigset_t all, old;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &old);
+    if (!terminalTaken) RetakeTerminal();
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+  }
+  return true;
 }
 
 InputMode CurrentInputMode() { return static_cast<InputMode>(static_cast<int>(currentMode)); }

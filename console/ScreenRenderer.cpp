@@ -214,8 +214,8 @@ std::string SizeNotice(TextCodec& codec, int width, int height, int neededWidth,
   std::string out(ClearScreen);
   out += codec.ToTerminal("窗口太小，需要 " + size(neededWidth, neededHeight));
   out += "\x1b[2;1H";
+  // The cursor stays after the text, where it covers nothing.
   out += codec.ToTerminal("现在是 " + size(width, height));
-  out += "\x1b[H";
   return out;
 }
 

@@ -49,7 +49,8 @@ class ScreenRenderer {
 
 // What a terminal of width x height shows instead of the screens while it is
 // smaller than they need: a blank screen with the size needed and the size
-// it has, from the top-left corner. Sent whole, outside the frames.
+// it has, from the top-left corner, the cursor left after the text. Sent whole,
+// outside the frames.
 std::string SizeNotice(TextCodec& codec, int width, int height, int neededWidth, int neededHeight);
 
 }  // namespace wConsole::detail

@@ -20,7 +20,9 @@ enum class WaitResult { Ready, Timeout, Interrupted };
 // Waits until standard input can be read, timeoutMs passes (-1: no limit),
 // or (on POSIX) a resize or return from a stop interrupts the wait.
 WaitResult WaitForInput(int timeoutMs);
-// A raw read from standard input: the count read, 0 at its end, -1 on an error.
+// A raw read from standard input: the count read, 0 at its end, -1 on an
+// error. From a terminal (POSIX) it never blocks: with nothing queued it
+// fails with EAGAIN.
 long ReadInput(char* buffer, std::size_t size);
 
 }  // namespace wConsole::detail

@@ -4,6 +4,7 @@
 // from a stop (WakeInputWait), through a pipe of the process's own.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -58,6 +59,32 @@ WaitResult WaitForInput(int timeoutMs) {
   return WaitResult::Ready;
 }
 
-long ReadInput(char* buffer, std::size_t size) { return static_cast<long>(read(STDIN_FILENO, buffer, size)); }
+void WaitForWake(int timeoutMs) {
+  pollfd wake{wakeRead, POLLIN, 0};
+  if (poll(&wake, wakeRead >= 0 ? 1 : 0, timeoutMs) > 0) {
+    char drain[64];
+    while (read(wakeRead, drain, sizeof drain) > 0) {
+    }
+  }
+}
+
+// A terminal is read only for what it holds, so a read never blocks: keys
+// the wait saw may have been taken by the shell meanwhile (the run was
+// stopped between the wait and the read), and a blocked read would wait for
+// the next key in front of a screen it has not repainted. A terminal that
+// hung up holds nothing but reads at once (0 or EIO).
+long ReadInput(char* buffer, std::size_t size) {
+  if (inputIsTerminal) {
+    int queued = 0;
+    if (ioctl(STDIN_FILENO, FIONREAD, &queued) == 0 && queued <= 0) {
+      pollfd in{STDIN_FILENO, POLLIN, 0};
+      if (poll(&in, 1, 0) < 0 || (in.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0) {
+        errno = EAGAIN;
+        return -1;
+      }
+    }
+  }
+  return static_cast<long>(read(STDIN_FILENO, buffer, size));
+}
 
 }  // namespace wConsole::detail

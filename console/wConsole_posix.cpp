@@ -23,6 +23,7 @@
 #include "ScreenGrid.h"
 #include "ScreenRenderer.h"
 #include "FullScreenSession.h"
+#include "TerminalTitle.h"
 #include "TextCodec.h"
 #include "wConsole.h"
 
@@ -40,6 +41,9 @@ constexpr int ScreenHeight = 25;
 // last row, so a terminal one row shorter (80 x 24, the common default)
 // shows every screen whole.
 constexpr int MinimumHeight = ScreenHeight - 1;
+// How often a run in the background looks whether it is in the foreground
+// again.
+constexpr int BackgroundLookMilliseconds = 100;
 
 // Where the terminal stands in the console's life, as one state.
 enum class Stage {
@@ -256,15 +260,29 @@ void StartModule() {
 // most timeoutMs (-1: as long as it takes); a wait without a limit comes
 // back Interrupted on a resize or a return from a stop, so that the caller
 // shows the screen again before it waits on.
+//
+// A terminal is read only while the program is in its foreground, looked at
+// on every wake-up: in the background its input is the shell's (and a read
+// would stop the run). There the wait is for a signal (continued, resized)
+// or the next look, since a shell's fg of a job running in the background
+// sends no signal; once found in the foreground, the terminal is taken again
+// and the wait comes back Interrupted, so the screen is repainted whole
+// before a key is read.
 FillResult Fill(int timeoutMs) {
   Console& st = State();
   for (;;) {
+    if (st.inputIsTerminal && !TakeTerminalIfForeground()) {
+      if (timeoutMs >= 0) return FillResult::Timeout;
+      WaitForWake(BackgroundLookMilliseconds);
+      continue;
+    }
     const WaitResult wait = WaitForInput(timeoutMs);
     if (wait == WaitResult::Timeout) return FillResult::Timeout;
     if (wait == WaitResult::Interrupted) {
       if (timeoutMs < 0) return FillResult::Interrupted;
       continue;
     }
+    if (st.inputIsTerminal && !TakeTerminalIfForeground()) continue;  // keys typed for the shell
     char buffer[4096];
     const long n = ReadInput(buffer, st.inputIsTerminal ? sizeof buffer : 1);
     if (n > 0) {
@@ -421,20 +439,49 @@ std::string ReadLine() { return State().inputIsTerminal ? EditLine() : ReadPlain
 
 namespace {
 
-// The bytes that enter the session: alternate screen, bracketed paste, Alt as
-// Esc + key, title stack pushed, the window's name (once it has one),
-// autowrap off, application keypad, cleared screen in the console's default
-// colours.
+// The private modes the session changes (autowrap, meta sends escape,
+// bracketed paste) and the cursor's visibility, which the leave bytes set,
+// saved with xterm's CSI ? Pm s before the session changes them and restored
+// with CSI ? Pm r at its end, so the user's own settings come back (xterm,
+// rxvt-unicode, and others). A terminal that knows no saved modes ignores
+// both, and keeps what the leave bytes set before the restore: each mode's
+// usual default. The keypad (ESC = / ESC >, or mode 66) is saved by no
+// terminal and ends in normal mode, which is what shells expect.
+constexpr std::string_view SavedModes = "7;25;1036;2004";
+
+// Whether the window is named: only where its old name comes back at the end.
+bool TitleShown() {
+  static const bool shown = TitleComesBack([](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string_view(value != nullptr ? value : "");
+  });
+  return shown;
+}
+
+// The bytes that enter the session: the user's modes saved, alternate
+// screen, bracketed paste, Alt as Esc + key, the title pushed and the
+// window's name (where it comes back), autowrap off, application keypad,
+// cleared screen in the console's default colours.
 std::string EnterBytes() {
   Console& st = State();
-  std::string enter = "\x1b[?1049h\x1b[?2004h\x1b[?1036h\x1b[22;0t";
-  if (!st.title.empty()) enter += "\x1b]0;" + st.codec.ToTerminal(st.title) + "\x07";
+  std::string enter = "\x1b[?" + std::string(SavedModes) + "s\x1b[?1049h\x1b[?2004h\x1b[?1036h";
+  if (TitleShown()) {
+    enter += "\x1b[22;0t";
+    if (!st.title.empty()) enter += "\x1b]0;" + st.codec.ToTerminal(st.title) + "\x07";
+  }
   return enter + "\x1b[?7l\x1b=\x1b[0;37;40m\x1b[H\x1b[2J";
 }
 
-// The bytes that leave it: colours reset, cursor shown, autowrap on, keypad
-// normal, paste and meta modes off, title popped, main screen.
-constexpr std::string_view LeaveBytes = "\x1b[0m\x1b[?25h\x1b[?7h\x1b>\x1b[?2004l\x1b[?1036l\x1b[23;0t\x1b[?1049l";
+// The bytes that leave it: colours reset, the program's screen cleared and
+// the cursor home (so a terminal without an alternate screen leaves the
+// prompt on a clean line), the defaults of the modes (cursor shown,
+// autowrap on, keypad normal, paste and meta modes off), title popped, main
+// screen, and the user's own modes restored over the defaults.
+std::string LeaveBytes() {
+  std::string leave = "\x1b[0m\x1b[H\x1b[2J\x1b[?25h\x1b[?7h\x1b>\x1b[?2004l\x1b[?1036l";
+  if (TitleShown()) leave += "\x1b[23;0t";
+  return leave + "\x1b[?1049l\x1b[?" + std::string(SavedModes) + "r";
+}
 
 }  // namespace
 
@@ -444,18 +491,20 @@ void BeginSession() {
   if (!GridInUse() || SessionActive()) return;
   int width = 0, height = 0;
   if (TerminalSize(width, height)) SetTerminalSize(width, height);
-  detail::BeginSession(EnterBytes(), LeaveBytes);
+  detail::BeginSession(EnterBytes(), LeaveBytes());
   st.renderer.AssumeBlank(st.grid.Width(), std::clamp(st.terminalHeight, 1, st.grid.Height()));
   st.stage = Stage::Shown;
 }
 
+// The name is kept for the session's start and a return from a stop; the
+// window shows it only where the terminal gives the old name back.
 bool SetTitle(std::string_view title) {
   Console& st = State();
   if (!GridInUse()) return false;
   st.title = std::string(title);
   if (!SessionActive()) return true;  // the session's start names the window
-  detail::BeginSession(EnterBytes(), LeaveBytes);  // the name again after a return from a stop
-  if (!TerminalOwned()) return true;
+  detail::BeginSession(EnterBytes(), LeaveBytes());  // the name again after a return from a stop
+  if (!TerminalOwned() || !TitleShown()) return true;
   return WriteOut("\x1b]0;" + st.codec.ToTerminal(title) + "\x07");
 }
 

@@ -92,6 +92,9 @@ adjustor_windows_packages() {
 ADJUSTOR_BUILD_PACKAGES=(g++ cmake make pkg-config)
 # What the tests need on top.
 ADJUSTOR_TEST_PACKAGES=(libgtest-dev libgmock-dev googletest libvterm-dev libbenchmark-dev strace tmux screen)
+# Real terminals for the emulator tests: xterm on a virtual X server (the
+# modes and title it gets back), dash as a second job-control shell.
+ADJUSTOR_TEST_PACKAGES+=(xterm xvfb dash)
 # The compiler cache: rebuilds after a small change, or in a second build
 # directory of the same sources, take seconds instead of minutes.
 ADJUSTOR_TEST_PACKAGES+=(ccache)

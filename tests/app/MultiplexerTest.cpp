@@ -8,6 +8,7 @@
 // socket, its own screen session directory), and the test is skipped when
 // the emulator is not installed.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -150,6 +152,9 @@ struct Emulator {
   // the emulator cannot tell yet.
   std::function<std::optional<std::vector<std::string>>()> Capture;
   std::function<std::optional<std::pair<int, int>>()> Cursor;
+  // Whether the emulator marks a paste (bracketed paste), so that the
+  // program can tell it from typing.
+  bool PasteIsBracketed = true;
   // Text (UTF-8) as Capture gives it back.
   std::function<std::string(const std::string& text)> Shown = [](const std::string& text) { return text; };
 };
@@ -238,6 +243,22 @@ class Multiplexer : public AdjustorSession {
     return WaitForCursor(emulator, MenuCursorColumn, MenuCursorRow);
   }
 
+  // From the main menu, the exit: the shell's line lands on the top row and
+  // nothing of the program's screen stays.
+  void ExitLeavesACleanScreen(const Emulator& emulator) {
+    ASSERT_TRUE(AtMainMenu(emulator));
+    emulator.Type("0");
+    ASSERT_TRUE(WaitForScreen(emulator, [&](const auto& lines) { return RowHas(lines, QuestionRow, emulator.Shown(YesNo)); },
+                              "the exit question"));
+    emulator.Type("y");
+    ASSERT_TRUE(WaitForScreen(emulator, [](const auto& lines) { return ScreenHas(lines, "exit code 0"); },
+                              "the program's end"));
+    const auto after = emulator.Capture();
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(RowOf(*after, 0), "exit code 0");
+    for (std::size_t row = 1; row < after->size(); ++row) EXPECT_EQ((*after)[row], "") << "row " << row;
+  }
+
   // The walk through the program that both emulators get; paste is what the
   // user pastes at the number prompt.
   void Walk(const Emulator& emulator, const std::string& paste) {
@@ -264,6 +285,32 @@ class Multiplexer : public AdjustorSession {
     ASSERT_TRUE(AtMainMenu(emulator));
     ASSERT_TRUE(WaitForScreen(emulator, [&](const auto& lines) { return RowHas(lines, MainRows.Line(1), shown(U8(u8"(是)"))); },
                               "switch 1 shown as on"));
+
+    // A paste at a yes/no question. Where it is bracketed it is dropped and
+    // the question waits on (Esc then leaves it, switch 1 still on); where it
+    // is not (GNU screen 4), it arrives as typed keys and answers the
+    // question as typing would: the pasted "n" turns switch 1 off, and its
+    // line end does nothing at the menu. Switch 1 is turned on again there.
+    emulator.Type("1");
+    ASSERT_TRUE(WaitForScreen(emulator, [&](const auto& lines) { return RowHas(lines, QuestionRow, shown(YesNo)); },
+                              "the switch's question again"));
+    emulator.Paste("n\r");
+    if (emulator.PasteIsBracketed) emulator.Key("Escape");
+    const std::string pasted = emulator.PasteIsBracketed ? U8(u8"(是)") : U8(u8"(否)");
+    ASSERT_TRUE(AtMainMenu(emulator));
+    ASSERT_TRUE(WaitForScreen(
+        emulator,
+        [&](const auto& lines) { return RowHas(lines, MainRows.Line(1), shown(pasted)) && RowOf(lines, QuestionRow).empty(); },
+        "switch 1 after the paste"));
+    if (!emulator.PasteIsBracketed) {
+      emulator.Type("1");
+      ASSERT_TRUE(WaitForScreen(emulator, [&](const auto& lines) { return RowHas(lines, QuestionRow, shown(YesNo)); },
+                                "the switch's question once more"));
+      emulator.Key("M-y");
+      ASSERT_TRUE(AtMainMenu(emulator));
+      ASSERT_TRUE(WaitForScreen(emulator, [&](const auto& lines) { return RowHas(lines, MainRows.Line(1), shown(U8(u8"(是)"))); },
+                                "switch 1 on again"));
+    }
 
     // Narrower than the screens: the size notice; back to 80 x 24: the menu
     // again, as it was.
@@ -339,145 +386,518 @@ class Multiplexer : public AdjustorSession {
 
 };
 
+// A tmux server of the test's own, on a socket in its directory, with no
+// configuration but what a test needs: no status line, so the pane is the
+// whole 80 x 24 window. Its one pane runs command; the server ends with it.
+class TmuxServer {
+ public:
+  TmuxServer(const std::string& tmux, const std::string& root, const std::string& directory,
+             const std::vector<std::pair<std::string, std::string>>& environment, const std::string& command,
+             const std::string& configuration = {}) {
+    const std::string config = root + "/tmux.conf";
+    std::ofstream(config) << "set -g status off\n" << configuration;
+    base_ = {tmux, "-S", root + "/tmux.sock", "-f", config};
+    std::vector<std::string> start = {"new-session", "-d", "-s", "adjustor", "-x", std::to_string(MinimumColumns),
+                                      "-y", std::to_string(MinimumRows), "-c", directory};
+    for (const auto& [name, value] : environment) {
+      start.push_back("-e");
+      start.push_back(name + "=" + value);
+    }
+    start.push_back(command);
+    started_ = Run(start).Status == 0;
+  }
+  ~TmuxServer() { Run({"kill-server"}); }
+  TmuxServer(const TmuxServer&) = delete;
+  TmuxServer& operator=(const TmuxServer&) = delete;
+
+  bool Started() const { return started_; }
+
+  Outcome Run(std::vector<std::string> arguments) const {
+    std::vector<std::string> argv = base_;
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return RunCommand(argv);
+  }
+
+  // A format of the pane (display-message -p), without its line end.
+  std::string Format(const std::string& format) const {
+    std::string shown = Run({"display-message", "-p", "-t", "adjustor", format}).Output;
+    if (!shown.empty() && shown.back() == '\n') shown.pop_back();
+    return shown;
+  }
+
+  Emulator Driver() const {
+    Emulator emulator;
+    emulator.Type = [this](const std::string& keys) { Run({"send-keys", "-t", "adjustor", "-l", keys}); };
+    emulator.Key = [this](const std::string& name) { Run({"send-keys", "-t", "adjustor", name}); };
+    emulator.Paste = [this](const std::string& text) {
+      Run({"set-buffer", "-b", "walk", text});
+      Run({"paste-buffer", "-p", "-b", "walk", "-t", "adjustor"});
+    };
+    emulator.Resize = [this](int columns, int rows) {
+      Run({"resize-window", "-t", "adjustor", "-x", std::to_string(columns), "-y", std::to_string(rows)});
+    };
+    emulator.Capture = [this]() -> std::optional<std::vector<std::string>> {
+      const Outcome captured = Run({"capture-pane", "-p", "-t", "adjustor"});
+      if (captured.Status != 0) return std::nullopt;
+      return Lines(captured.Output);
+    };
+    emulator.Cursor = [this]() -> std::optional<std::pair<int, int>> {
+      int column = -1, row = -1;
+      if (!(std::istringstream(Format("#{cursor_x} #{cursor_y}")) >> column >> row)) return std::nullopt;
+      return std::make_pair(column, row);
+    };
+    return emulator;
+  }
+
+ private:
+  std::vector<std::string> base_;
+  bool started_ = false;
+};
+
 TEST_F(Multiplexer, Tmux) {
   const auto tmux = FindOnPath("tmux");
   if (!tmux) GTEST_SKIP() << "tmux is not installed";
   MakeGameFile();
-  // A server of the test's own, on a socket in its directory, with no
-  // configuration but what the walk needs: no status line, so the pane is
-  // the whole 80 x 24 window.
-  const std::string config = Root + "/tmux.conf";
-  std::ofstream(config) << "set -g status off\n";
-  const std::vector<std::string> base = {*tmux, "-S", Root + "/tmux.sock", "-f", config};
-  auto tmuxCommand = [&](std::vector<std::string> arguments) {
-    std::vector<std::string> argv = base;
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return RunCommand(argv);
-  };
   ::setenv("LANG", "C.UTF-8", 1);
   ::setenv("LC_ALL", "C.UTF-8", 1);
-  const Outcome started = tmuxCommand({"new-session", "-d", "-s", "adjustor", "-x", std::to_string(MinimumColumns),
-                                       "-y", std::to_string(MinimumRows), "-c", GameDirectory, "-e",
-                                       "HOME=" + HomeDirectory, "-e", "XDG_CONFIG_HOME=", Script});
-  ASSERT_EQ(started.Status, 0) << "tmux did not start";
-  struct ServerEnd {
-    std::function<void()> End;
-    ~ServerEnd() { End(); }
-  } serverEnd{[&] { tmuxCommand({"kill-server"}); }};
-
-  Emulator emulator;
-  emulator.Type = [&](const std::string& keys) { tmuxCommand({"send-keys", "-t", "adjustor", "-l", keys}); };
-  emulator.Key = [&](const std::string& name) { tmuxCommand({"send-keys", "-t", "adjustor", name}); };
-  emulator.Paste = [&](const std::string& text) {
-    tmuxCommand({"set-buffer", "-b", "walk", text});
-    tmuxCommand({"paste-buffer", "-p", "-b", "walk", "-t", "adjustor"});
-  };
-  emulator.Resize = [&](int columns, int rows) {
-    tmuxCommand({"resize-window", "-t", "adjustor", "-x", std::to_string(columns), "-y", std::to_string(rows)});
-  };
-  emulator.Capture = [&]() -> std::optional<std::vector<std::string>> {
-    const Outcome captured = tmuxCommand({"capture-pane", "-p", "-t", "adjustor"});
-    if (captured.Status != 0) return std::nullopt;
-    return Lines(captured.Output);
-  };
-  emulator.Cursor = [&]() -> std::optional<std::pair<int, int>> {
-    const Outcome shown = tmuxCommand({"display-message", "-p", "-t", "adjustor", "#{cursor_x} #{cursor_y}"});
-    int column = -1, row = -1;
-    if (shown.Status != 0 || !(std::istringstream(shown.Output) >> column >> row)) return std::nullopt;
-    return std::make_pair(column, row);
-  };
-
+  const TmuxServer server(*tmux, Root, GameDirectory, {{"HOME", HomeDirectory}, {"XDG_CONFIG_HOME", ""}}, Script);
+  ASSERT_TRUE(server.Started()) << "tmux did not start";
+  const Emulator emulator = server.Driver();
   ASSERT_NO_FATAL_FAILURE(Walk(emulator, std::to_string(PercentPasted) + "\n"));
   // The pane's modes as the program found them: main screen, cursor shown,
   // autowrap on, keypad in normal mode.
-  const Outcome modes = tmuxCommand(
-      {"display-message", "-p", "-t", "adjustor", "#{alternate_on} #{cursor_flag} #{wrap_flag} #{keypad_flag}"});
-  EXPECT_EQ(modes.Output, "0 1 1 0\n");
+  EXPECT_EQ(server.Format("#{alternate_on} #{cursor_flag} #{wrap_flag} #{keypad_flag}"), "0 1 1 0");
 }
 
-TEST_F(Multiplexer, GnuScreen) {
-  const auto screen = FindOnPath("screen");
-  if (!screen) GTEST_SKIP() << "GNU screen is not installed";
-  MakeGameFile();
-  // A session directory of the test's own, no system-wide configuration,
-  // and the alternate screen on (screen leaves the program's last screen up
-  // after it ends without it).
-  const std::string sessions = Root + "/screens";
-  fs::create_directory(sessions);
-  fs::permissions(sessions, fs::perms::owner_all);
-  const std::string config = Root + "/screenrc";
-  std::ofstream(config) << "startup_message off\naltscreen on\ndefutf8 on\nmsgwait 0\nmsgminwait 0\n";
-  ::setenv("SCREENDIR", sessions.c_str(), 1);
-  // The program's lock and .ini come from the test's own home, as in every run of the tests.
-  ::setenv("HOME", HomeDirectory.c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", "", 1);
-  ::setenv("SYSSCREENRC", "/dev/null", 1);
-  ::setenv("LANG", "C.UTF-8", 1);
-  ::setenv("LC_ALL", "C.UTF-8", 1);
-  const std::string name = "adjustor";
+// The program as a job of a real interactive shell in tmux, the way a user
+// suspends and resumes it.
+const std::string Prompt = "jobs$";
 
-  // screen's display is a terminal of the test: that is what a resize
-  // changes.
-  TestTerminal::Options options = RunOptions(GameDirectory);
-  options.Argv = {*screen, "-c", config, "-S", name, "sh", "-c", Script};
-  options.Rows = MinimumRows;
-  options.Columns = MinimumColumns;
-  options.Environment.emplace_back("SCREENDIR", sessions);
-  options.Environment.emplace_back("SYSSCREENRC", "/dev/null");
-  TestTerminal::Session& display = Start(options);
-  auto screenCommand = [&](std::vector<std::string> arguments) {
-    std::vector<std::string> argv = {*screen, "-S", name};
+// The shell's last prompt line, without the prompt: what is typed after it.
+std::optional<std::string> TypedAtPrompt(const std::vector<std::string>& lines) {
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+    if (line->compare(0, Prompt.size(), Prompt) != 0) continue;
+    return line->size() > Prompt.size() + 1 ? line->substr(Prompt.size() + 1) : std::string();
+  }
+  return std::nullopt;
+}
+
+int Prompts(const std::vector<std::string>& lines) {
+  int count = 0;
+  for (const std::string& line : lines) count += line.compare(0, Prompt.size(), Prompt) == 0;
+  return count;
+}
+
+// A process of the program running in directory, by its process id.
+std::optional<pid_t> ProgramIn(const std::string& directory) {
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code error;
+    if (fs::read_symlink(entry.path() / "cwd", error) != directory || error) continue;
+    std::string command = ReadFile(entry.path() / "comm");
+    if (command == "tervas-adjustor\n") return static_cast<pid_t>(std::stoi(name));
+  }
+  return std::nullopt;
+}
+
+struct JobShell {
+  const char* Name;
+  std::string Command;  // run by tmux: an interactive shell with job control
+};
+
+// Each reads its start-up file shellrc (which sets the prompt), bash by
+// option, dash through ENV.
+const JobShell Shells[] = {
+    {"bash", "exec bash --noprofile --rcfile ../shellrc -i"},
+    {"dash", "exec dash -i"},
+};
+
+class ShellJob : public Multiplexer {
+ protected:
+  // Starts the shell of the test in tmux at its first prompt, with the
+  // terminal's settings saved in stty-before by the shell itself.
+  void StartShell(const JobShell& shell) {
+    const auto tmux = FindOnPath("tmux");
+    if (!tmux) GTEST_SKIP() << "tmux is not installed";
+    if (!FindOnPath(shell.Name)) GTEST_SKIP() << shell.Name << " is not installed";
+    MakeGameFile();
+    ::setenv("LANG", "C.UTF-8", 1);
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    std::ofstream(Root + "/shellrc") << "PS1='" << Prompt << " '\n";
+    server_ = std::make_unique<TmuxServer>(*tmux, Root, GameDirectory,
+                                           std::vector<std::pair<std::string, std::string>>{
+                                               {"HOME", HomeDirectory}, {"XDG_CONFIG_HOME", ""},
+                                               {"ENV", Root + "/shellrc"}, {"HISTFILE", "/dev/null"}},
+                                           shell.Command);
+    ASSERT_TRUE(server_->Started()) << "tmux did not start";
+    emulator_ = server_->Driver();
+    ASSERT_TRUE(WaitForScreen(emulator_, [](const auto& lines) { return TypedAtPrompt(lines) == ""; }, "the prompt"));
+    RunAtPrompt("stty -a > stty-before");
+    ASSERT_TRUE(WaitForScreen(emulator_, [&](const auto&) { return !ReadFile(GameDirectory + "/stty-before").empty(); },
+                              "the settings before"));
+  }
+
+  // Types a command line and Enter at the prompt.
+  void RunAtPrompt(const std::string& line) {
+    emulator_.Type(line);
+    emulator_.Key("Enter");
+  }
+
+  // The program in the foreground at its main menu, whole, in its session.
+  testing::AssertionResult AtWholeMainMenu() {
+    RETURN_IF_FAILED(AtMainMenu(emulator_));
+    const std::vector<std::string> menu = DefaultMainMenu();
+    return WaitForScreen(
+        emulator_,
+        [&](const auto& lines) {
+          for (std::size_t i = 0; i < menu.size(); ++i) {
+            if (RowOf(lines, MainRows.Title + static_cast<int>(i)) != menu[i]) return false;
+          }
+          return server_->Format("#{alternate_on}") == "1";
+        },
+        "the whole main menu on the alternate screen");
+  }
+
+  // Back at the shell's prompt, on the main screen, with after on the screen.
+  testing::AssertionResult AtPromptAfter(const std::string& after) {
+    return WaitForScreen(
+        emulator_,
+        [&](const auto& lines) {
+          return ScreenHas(lines, after) && TypedAtPrompt(lines) == "" && server_->Format("#{alternate_on}") == "0";
+        },
+        "the prompt after \"" + after + "\"");
+  }
+
+  std::unique_ptr<TmuxServer> server_;
+  Emulator emulator_;
+};
+
+// How the user brings the stopped program back.
+enum class Resume { Fg, BgThenFgTypedKeyByKey, BgThenFgInOneBurst };
+
+class ShellResume : public ShellJob, public testing::WithParamInterface<std::tuple<JobShell, Resume>> {};
+
+// Stopped with Ctrl+Z and resumed by any of the ways a shell user has, the
+// program comes back with its whole screen, reads the next key in its own
+// mode (a key acts without Enter), and at its end the terminal's settings are
+// those from before.
+TEST_P(ShellResume, ComesBackAndGivesTheTerminalBack) {
+  const auto& [shell, resume] = GetParam();
+  ASSERT_NO_FATAL_FAILURE(StartShell(shell));
+  if (IsSkipped()) return;
+  RunAtPrompt("./tervas-adjustor");
+  ASSERT_TRUE(AtWholeMainMenu());
+  emulator_.Key("C-z");
+  ASSERT_TRUE(AtPromptAfter("Stopped"));
+  switch (resume) {
+    case Resume::Fg:
+      RunAtPrompt("fg");
+      break;
+    case Resume::BgThenFgTypedKeyByKey: {
+      // Each key shows at the shell's prompt: while the program runs in the
+      // background it takes none of them.
+      const int before = Prompts(*emulator_.Capture());
+      RunAtPrompt("bg");
+      ASSERT_TRUE(WaitForScreen(
+          emulator_, [&](const auto& lines) { return Prompts(lines) > before && TypedAtPrompt(lines) == ""; },
+          "the prompt after bg"));
+      ASSERT_EQ(server_->Format("#{alternate_on}"), "0");
+      for (const std::string typed : {"f", "fg"}) {
+        emulator_.Type(typed.substr(typed.size() - 1));
+        ASSERT_TRUE(WaitForScreen(emulator_, [&](const auto& lines) { return TypedAtPrompt(lines) == typed; },
+                                  "\"" + typed + "\" at the prompt"));
+      }
+      emulator_.Key("Enter");
+      break;
+    }
+    case Resume::BgThenFgInOneBurst:
+      server_->Run({"send-keys", "-t", "adjustor", "bg", "Enter", "fg", "Enter"});
+      break;
+  }
+  ASSERT_TRUE(AtWholeMainMenu());
+  emulator_.Type("1");
+  ASSERT_TRUE(WaitForScreen(emulator_, [&](const auto& lines) { return RowHas(lines, QuestionRow, YesNo); },
+                            "the switch's question"));
+  emulator_.Key("Escape");
+  ASSERT_TRUE(AtMainMenu(emulator_));
+  emulator_.Type("0");
+  ASSERT_TRUE(WaitForScreen(emulator_, [&](const auto& lines) { return RowHas(lines, QuestionRow, YesNo); },
+                            "the exit question"));
+  emulator_.Type("y");
+  ASSERT_TRUE(AtPromptAfter("fg"));
+  RunAtPrompt("echo \"exit code $?\"; stty -a > stty-after");
+  ASSERT_TRUE(AtPromptAfter("exit code 0"));
+  ASSERT_TRUE(WaitForScreen(
+      emulator_,
+      [&](const auto&) { return ReadFile(GameDirectory + "/stty-after") == ReadFile(GameDirectory + "/stty-before"); },
+      "the terminal's settings as before the program"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shells, ShellResume,
+    testing::Combine(testing::ValuesIn(Shells),
+                     testing::Values(Resume::Fg, Resume::BgThenFgTypedKeyByKey, Resume::BgThenFgInOneBurst)),
+    [](const auto& info) {
+      const Resume resume = std::get<1>(info.param);
+      return std::string(std::get<0>(info.param).Name) +
+             (resume == Resume::Fg ? "_Fg" : resume == Resume::BgThenFgTypedKeyByKey ? "_BgFgKeyByKey" : "_BgFgBurst");
+    });
+
+class ShellKill : public ShellJob, public testing::WithParamInterface<JobShell> {};
+
+// Stopped by a signal that cannot be caught, the program cannot give the
+// terminal back; ended then with "kill %1" from the shell (which owns the
+// terminal by then), it writes nothing more to it: the shell's screen stays
+// as the shell left it, on the alternate screen.
+TEST_P(ShellKill, AStoppedRunEndsWithoutWriting) {
+  ASSERT_NO_FATAL_FAILURE(StartShell(GetParam()));
+  if (IsSkipped()) return;
+  RunAtPrompt("./tervas-adjustor");
+  ASSERT_TRUE(AtWholeMainMenu());
+  const auto program = ProgramIn(GameDirectory);
+  ASSERT_TRUE(program.has_value());
+  ASSERT_EQ(kill(*program, SIGSTOP), 0);
+  ASSERT_TRUE(WaitForScreen(emulator_, [](const auto& lines) { return ScreenHas(lines, "Stopped"); },
+                            "the shell's notice of the stop"));
+  // From here on, everything written to the pane is kept.
+  const std::string written = Root + "/written";
+  server_->Run({"pipe-pane", "-t", "adjustor", "cat > '" + written + "'"});
+  // bash continues the job it sends SIGTERM to; dash needs to be told. The
+  // lines end with Ctrl+J: dash leaves the terminal in the program's modes,
+  // where Enter gives no line end.
+  emulator_.Type(std::string(GetParam().Name) == "dash" ? "kill %1; kill -CONT %1" : "kill %1");
+  emulator_.Key("C-j");
+  ASSERT_TRUE(WaitForScreen(emulator_, [&](const auto&) { return !ProgramIn(GameDirectory).has_value(); },
+                            "the end of the program"));
+  // The program wrote whatever it wrote before it ended, so before the
+  // shell's answer to the next line.
+  emulator_.Type("echo $((6 * 7)) was the answer");
+  emulator_.Key("C-j");
+  ASSERT_TRUE(WaitForScreen(emulator_, [&](const auto&) { return ReadFile(written).find("42 was the answer") != std::string::npos; },
+                            "the shell's answer in the pane's output"));
+  const std::string output = ReadFile(written);
+  for (const std::string programs : {"\x1b[?1049l", "\x1b[2J", "\x1b[?7;25;1036;2004r", "\x1b[0m"}) {
+    EXPECT_EQ(output.find(programs), std::string::npos) << testing::PrintToString(output);
+  }
+  EXPECT_EQ(server_->Format("#{alternate_on}"), "1") << "the alternate screen was left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, ShellKill, testing::ValuesIn(Shells),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// GNU screen with the program under sh, screen's display a terminal of the
+// test (that is what a resize changes), its session directory the test's own,
+// no system-wide configuration, and the settings of screenrc.
+class GnuScreen : public Multiplexer {
+ protected:
+  void TearDown() override {
+    if (!screen_.empty()) RunCommand({screen_, "-S", Name, "-X", "quit"});
+    Multiplexer::TearDown();
+  }
+
+  // Starts screen running command; skips the test when screen is not
+  // installed.
+  void StartScreen(const std::string& screenrc, const std::string& command) {
+    const auto screen = FindOnPath("screen");
+    if (!screen) GTEST_SKIP() << "GNU screen is not installed";
+    MakeGameFile();
+    const std::string sessions = Root + "/screens";
+    fs::create_directory(sessions);
+    fs::permissions(sessions, fs::perms::owner_all);
+    const std::string config = Root + "/screenrc";
+    std::ofstream(config) << "startup_message off\ndefutf8 on\nmsgwait 0\nmsgminwait 0\n" << screenrc;
+    ::setenv("SCREENDIR", sessions.c_str(), 1);
+    // The program's lock and .ini come from the test's own home, as in every run of the tests.
+    ::setenv("HOME", HomeDirectory.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", "", 1);
+    ::setenv("SYSSCREENRC", "/dev/null", 1);
+    ::setenv("LANG", "C.UTF-8", 1);
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    TestTerminal::Options options = RunOptions(GameDirectory);
+    options.Argv = {*screen, "-c", config, "-S", Name, "sh", "-c", command};
+    options.Rows = MinimumRows;
+    options.Columns = MinimumColumns;
+    options.Environment.emplace_back("SCREENDIR", sessions);
+    options.Environment.emplace_back("SYSSCREENRC", "/dev/null");
+    display_ = &Start(options);
+    screen_ = *screen;
+
+    emulator_.Type = [this](const std::string& keys) { ScreenCommand({"-X", "stuff", keys}); };
+    // What a terminal sends for these keys, as screen passes it on.
+    emulator_.Key = [this](const std::string& name) {
+      emulator_.Type(name == "M-y"      ? std::string("\x1by")
+                     : name == "C-y"    ? std::string("\x19")
+                     : name == "Escape" ? std::string(Esc)
+                                        : std::string(Enter));
+    };
+    // screen 4 knows no bracketed paste: its paste arrives as typed keys.
+    emulator_.PasteIsBracketed = false;
+    emulator_.Paste = [this](const std::string& text) {
+      ScreenCommand({"-X", "register", "p", text});
+      ScreenCommand({"-X", "paste", "p"});
+    };
+    emulator_.Resize = [this](int columns, int rows) { display_->Resize(rows, columns); };
+    emulator_.Shown = AsHardcopyShowsIt;
+    emulator_.Capture = [this]() -> std::optional<std::vector<std::string>> {
+      Drain();
+      // A new file each time: screen writes it after the command returned.
+      const std::string file = Root + "/hardcopy-" + std::to_string(++copies_);
+      if (ScreenCommand({"-X", "hardcopy", file}).Status != 0) return std::nullopt;
+      for (int attempt = 0; attempt < 100 && !fs::exists(file); ++attempt) std::this_thread::sleep_for(10ms);
+      const std::string text = ReadFile(file);
+      fs::remove(file);
+      if (text.empty()) return std::nullopt;
+      return HardcopyRows(text);
+    };
+    emulator_.Cursor = [this]() -> std::optional<std::pair<int, int>> {
+      // "(column,row)/(width,height)..." counted from 1.
+      Drain();
+      const Outcome info = ScreenCommand({"-Q", "info"});
+      int column = 0, row = 0;
+      if (std::sscanf(info.Output.c_str(), "(%d,%d)", &column, &row) != 2) return std::nullopt;
+      return std::make_pair(column - 1, row - 1);
+    };
+  }
+
+  Outcome ScreenCommand(std::vector<std::string> arguments) {
+    std::vector<std::string> argv = {screen_, "-S", Name};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return RunCommand(argv);
-  };
-  struct SessionEnd {
-    std::function<void()> End;
-    ~SessionEnd() { End(); }
-  } sessionEnd{[&] { screenCommand({"-X", "quit"}); }};
+  }
 
-  Emulator emulator;
-  emulator.Type = [&](const std::string& keys) { screenCommand({"-X", "stuff", keys}); };
-  // What a terminal sends for these keys, as screen passes it on.
-  emulator.Key = [&](const std::string& name) {
-    emulator.Type(name == "M-y" ? std::string("\x1by") : name == "C-y" ? std::string("\x19") : std::string(Enter));
-  };
-  // screen 4 knows no bracketed paste: its paste arrives as typed keys, so
-  // the pasted text carries no line end.
-  emulator.Paste = [&](const std::string& text) {
-    screenCommand({"-X", "register", "p", text});
-    screenCommand({"-X", "paste", "p"});
-  };
-  emulator.Resize = [&](int columns, int rows) { display.Resize(rows, columns); };
-  emulator.Shown = AsHardcopyShowsIt;
   // screen draws on the display as it goes; a display that is not read
   // fills up and holds screen back.
-  auto drain = [&] { (void)display.WaitUntil([] { return true; }, "the display's output"); };
-  int copies = 0;
-  emulator.Capture = [&]() -> std::optional<std::vector<std::string>> {
-    drain();
-    // A new file each time: screen writes it after the command returned.
-    const std::string file = Root + "/hardcopy-" + std::to_string(++copies);
-    if (screenCommand({"-X", "hardcopy", file}).Status != 0) return std::nullopt;
-    for (int attempt = 0; attempt < 100 && !fs::exists(file); ++attempt) std::this_thread::sleep_for(10ms);
-    const std::string text = ReadFile(file);
-    fs::remove(file);
-    if (text.empty()) return std::nullopt;
-    return HardcopyRows(text);
-  };
-  emulator.Cursor = [&]() -> std::optional<std::pair<int, int>> {
-    // "(column,row)/(width,height)..." counted from 1.
-    drain();
-    const Outcome info = screenCommand({"-Q", "info"});
-    int column = 0, row = 0;
-    if (std::sscanf(info.Output.c_str(), "(%d,%d)", &column, &row) != 2) return std::nullopt;
-    return std::make_pair(column - 1, row - 1);
-  };
+  void Drain() { (void)display_->WaitUntil([] { return true; }, "the display's output"); }
 
+  static constexpr const char* Name = "adjustor";
+  std::string screen_;
+  TestTerminal::Session* display_ = nullptr;
+  int copies_ = 0;
+  Emulator emulator_;
+};
+
+TEST_F(GnuScreen, Walk) {
+  // The alternate screen on: screen leaves the program's last screen up
+  // after it ends without it.
+  ASSERT_NO_FATAL_FAILURE(StartScreen("altscreen on\n", Script));
+  if (IsSkipped()) return;
   // screen starts drawing once its display has been read from (and its
   // questions to the terminal answered): the program's menu there first.
-  ASSERT_TRUE(display.WaitForCursor(MenuCursorColumn, MenuCursorRow));
-  ASSERT_NO_FATAL_FAILURE(Walk(emulator, std::to_string(PercentPasted))) << display.Dump();
+  ASSERT_TRUE(display_->WaitForCursor(MenuCursorColumn, MenuCursorRow));
+  ASSERT_NO_FATAL_FAILURE(Walk(emulator_, std::to_string(PercentPasted))) << display_->Dump();
 }
+
+// Where the terminal has no alternate screen (screen's default, tmux with
+// alternate-screen off), the program's screen is cleared before it ends, and
+// the shell goes on from the top on a clean line.
+TEST_F(GnuScreen, WithoutAlternateScreenEndsOnACleanScreen) {
+  ASSERT_NO_FATAL_FAILURE(StartScreen("", Script));
+  if (IsSkipped()) return;
+  ASSERT_TRUE(display_->WaitForCursor(MenuCursorColumn, MenuCursorRow));
+  ASSERT_NO_FATAL_FAILURE(ExitLeavesACleanScreen(emulator_)) << display_->Dump();
+}
+
+TEST_F(Multiplexer, TmuxWithoutAlternateScreenEndsOnACleanScreen) {
+  const auto tmux = FindOnPath("tmux");
+  if (!tmux) GTEST_SKIP() << "tmux is not installed";
+  MakeGameFile();
+  ::setenv("LANG", "C.UTF-8", 1);
+  ::setenv("LC_ALL", "C.UTF-8", 1);
+  const TmuxServer server(*tmux, Root, GameDirectory, {{"HOME", HomeDirectory}, {"XDG_CONFIG_HOME", ""}}, Script,
+                          "set -g alternate-screen off\n");
+  ASSERT_TRUE(server.Started()) << "tmux did not start";
+  ASSERT_NO_FATAL_FAILURE(ExitLeavesACleanScreen(server.Driver()));
+}
+
+// A process started in the background for a test, ended (SIGTERM) and
+// reaped with it.
+class Background {
+ public:
+  explicit Background(const std::vector<std::string>& argv, int outputTo = -1) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (outputTo >= 0) posix_spawn_file_actions_adddup2(&actions, outputTo, 3);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Background() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  Background(const Background&) = delete;
+  Background& operator=(const Background&) = delete;
+  bool Started() const { return pid_ > 0; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+struct ModeCase {
+  const char* Name;
+  const char* Change;  // mode_probe's command for the modes before the run
+  const char* Value;   // what the terminal reports for each of them then
+};
+
+class Xterm : public Multiplexer, public testing::WithParamInterface<ModeCase> {};
+
+// Inside xterm (on a virtual X server), which saves and restores private
+// modes and keeps a title stack, the user's own modes and window title come
+// back after the run, whether they were set or cleared before it: autowrap,
+// cursor shown, meta sends escape and bracketed paste, each of which the
+// program changes.
+TEST_P(Xterm, GivesTheUsersModesAndTitleBack) {
+  const auto xterm = FindOnPath("xterm");
+  const auto xvfb = FindOnPath("Xvfb");
+  if (!xterm || !xvfb) GTEST_SKIP() << "xterm or Xvfb is not installed";
+  MakeGameFile();
+  // The X server picks a free display and names it on a pipe.
+  int named[2];
+  ASSERT_EQ(pipe2(named, O_CLOEXEC), 0);
+  const Background server({*xvfb, "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp"}, named[1]);
+  close(named[1]);
+  ASSERT_TRUE(server.Started());
+  std::string display;
+  for (char c; read(named[0], &c, 1) == 1 && c != '\n';) display += c;  // blocks until the server is up
+  close(named[0]);
+  ASSERT_FALSE(display.empty()) << "Xvfb named no display";
+
+  ::setenv("DISPLAY", (":" + display).c_str(), 1);
+  ::setenv("HOME", HomeDirectory.c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", "", 1);
+  ::setenv("LANG", "C.UTF-8", 1);
+  ::setenv("LC_ALL", "C.UTF-8", 1);
+  for (const char* outer : {"TMUX", "STY", "VTE_VERSION", "TERM_PROGRAM"}) ::unsetenv(outer);
+  const std::string probe = MODE_PROBE;
+  const std::string modes = " 7 25 1036 2004";
+  const std::string script = "cd '" + GameDirectory + "' && P='" + probe + "' && \"$P\" " + GetParam().Change + modes +
+                             " && \"$P\" title 'user title' && \"$P\" report modes-before && \"$P\" run ./tervas-adjustor;"
+                             " echo $? > exit-code; \"$P\" report modes-after; touch finished";
+  // Window operations allowed, so that the title can be read back.
+  const Background terminal({*xterm, "-geometry", "80x24", "-xrm", "XTerm*allowWindowOps: true", "-e", "sh", "-c", script});
+  ASSERT_TRUE(terminal.Started());
+  const auto deadline = std::chrono::steady_clock::now() + 90s;
+  while (!fs::exists(GameDirectory + "/finished") && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(fs::exists(GameDirectory + "/finished")) << "the run in xterm did not finish";
+  EXPECT_EQ(ReadFile(GameDirectory + "/exit-code"), "0\n");
+  const std::string before = ReadFile(GameDirectory + "/modes-before");
+  std::string expected;
+  for (const char* mode : {"7", "25", "1036", "2004"}) expected += std::string(mode) + "=" + GetParam().Value + "\n";
+  EXPECT_EQ(before, expected + "title=user title\n");
+  EXPECT_EQ(ReadFile(GameDirectory + "/modes-after"), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Xterm,
+                         testing::Values(ModeCase{"SetBefore", "set", "1"}, ModeCase{"ClearedBefore", "reset", "2"}),
+                         [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace AdjustorTest

@@ -100,13 +100,16 @@ TEST_F(TerminalSession, EveryScreenIsWholeAt80x24) {
 }
 
 // Only below 80 x 24 does the size notice replace the frame, and it names
-// 80 x 24; at 80 x 24 again the frame is back and answers keys.
+// 80 x 24, with the cursor after its text, covering none of it; at 80 x 24
+// again the frame is back and answers keys.
 TEST_F(TerminalSession, TheNoticeNamesTheLeastSize) {
   ASSERT_TRUE(StartAtMainMenu());
   auto& screen = Screen();
   screen.Resize(23, 80);
   ASSERT_TRUE(screen.WaitForScreenText("80 x 24"));
-  EXPECT_TRUE(screen.WaitForScreenText("80 x 23"));
+  const std::string now = U8(u8"现在是 80 x 23");
+  ASSERT_TRUE(screen.WaitForText(1, now));
+  EXPECT_TRUE(screen.WaitForCursor(Columns(now), 1));
   screen.Resize(24, 80);
   ASSERT_TRUE(WaitMainMenu());
   ExpectRows(MainRows.Title, DefaultMainMenu());
@@ -270,28 +273,50 @@ class AsJob : public AdjustorSession {
   }
 };
 
-// Ctrl+Z gives the terminal back; "kill %1" then ends the stopped run at
-// once, and nothing more is written: the exit sequence came once, with the
-// stop, while the program owned the terminal.
-TEST_F(AsJob, AStoppedRunEndsOnSigtermWithoutWriting) {
+// How a run in the foreground is stopped: Ctrl+Z, which the program sees
+// and gives the terminal back for; or SIGSTOP ("kill -STOP %1"), which it
+// cannot see, so the terminal stays as the program set it.
+struct Stop {
+  const char* Name;
+  bool CtrlZ;
+};
+
+class StoppedJob : public AsJob, public testing::WithParamInterface<Stop> {};
+
+// Stopped, then ended by "kill %1" (SIGTERM and SIGCONT while the shell owns
+// the terminal): the run ends at once and writes nothing more. After Ctrl+Z
+// the exit sequence came once, with the stop, while the program owned the
+// terminal; after SIGSTOP it never comes.
+TEST_P(StoppedJob, EndsOnSigtermWithoutWriting) {
   auto& screen = StartJob("foreground");
   ASSERT_TRUE(WaitMainMenu());
-  screen.Send("\x1a");
+  if (GetParam().CtrlZ) {
+    screen.Send("\x1a");
+  } else {
+    screen.Signal(SIGALRM);
+  }
   ASSERT_TRUE(screen.WaitForScreenText("[job stopped]"));
-  EXPECT_FALSE(screen.AlternateScreen());
+  EXPECT_EQ(screen.AlternateScreen(), !GetParam().CtrlZ);
   const std::size_t stopped = screen.Output().size();
   screen.Signal(SIGUSR2);
   ASSERT_TRUE(screen.WaitForScreenText("[job ended: signal 15]"));
   const std::string after = screen.Output().substr(stopped);
-  EXPECT_EQ(after.find('\x1b'), std::string::npos) << testing::PrintToString(after);
-  const termios now = screen.TermiosNow();
-  EXPECT_EQ(now.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+  EXPECT_EQ(after, "[job ended: signal 15]\r\n");
   const std::string& output = screen.Output();
   EXPECT_EQ(output.find("\x1b[?1049l"), output.rfind("\x1b[?1049l"));
+  if (GetParam().CtrlZ) {
+    const termios now = screen.TermiosNow();
+    EXPECT_EQ(now.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+  } else {
+    EXPECT_EQ(output.find("\x1b[?1049l"), std::string::npos);
+  }
   const auto status = screen.WaitExit();
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stops, StoppedJob, testing::Values(Stop{"CtrlZ", true}, Stop{"KillStop", false}),
+                         [](const testing::TestParamInfo<Stop>& info) { return std::string(info.param.Name); });
 
 // Brought back to the foreground, a stopped run takes the terminal again and
 // shows its screen as it was.

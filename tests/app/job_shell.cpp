@@ -7,7 +7,8 @@
 //
 // SIGUSR1 brings the job to the foreground and continues it (the shell's
 // "fg"); SIGUSR2 ends it as "kill %1" does (SIGTERM, then SIGCONT, which a
-// stopped job needs to receive it). Each stop is reported as "[job stopped]";
+// stopped job needs to receive it); SIGALRM stops it as "kill -STOP %1" does,
+// with the one signal a program cannot catch. Each stop is reported as "[job stopped]";
 // the end as "[job ended: code N]" or "[job ended: signal N]", after which
 // the shell exits with 0.
 #include <signal.h>
@@ -39,6 +40,8 @@ void OnKill(int) {
   killpg(job, SIGCONT);
 }
 
+void OnStopJob(int) { killpg(job, SIGSTOP); }
+
 void Install(int signal, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
@@ -63,6 +66,7 @@ int main(int argc, char** argv) {
   sigemptyset(&held);
   sigaddset(&held, SIGUSR1);
   sigaddset(&held, SIGUSR2);
+  sigaddset(&held, SIGALRM);
   sigprocmask(SIG_BLOCK, &held, &old);
   const pid_t child = fork();
   if (child < 0) return 1;
@@ -79,6 +83,7 @@ int main(int argc, char** argv) {
   job = child;
   Install(SIGUSR1, OnForeground);
   Install(SIGUSR2, OnKill);
+  Install(SIGALRM, OnStopJob);
   sigprocmask(SIG_SETMASK, &old, nullptr);
   for (;;) {
     int status = 0;

@@ -300,8 +300,11 @@ TEST_P(StoppedJob, EndsOnSigtermWithoutWriting) {
   const std::size_t stopped = screen.Output().size();
   screen.Signal(SIGUSR2);
   ASSERT_TRUE(screen.WaitForScreenText("[job ended: signal 15]"));
+  // The program ended before the shell reported it: whatever it wrote would
+  // come first.
   const std::string after = screen.Output().substr(stopped);
-  EXPECT_EQ(after, "[job ended: signal 15]\r\n");
+  EXPECT_EQ(after.rfind("[job ended: signal 15]", 0), 0u) << testing::PrintToString(after);
+  EXPECT_EQ(after.find('\x1b'), std::string::npos) << testing::PrintToString(after);
   const std::string& output = screen.Output();
   EXPECT_EQ(output.find("\x1b[?1049l"), output.rfind("\x1b[?1049l"));
   if (GetParam().CtrlZ) {

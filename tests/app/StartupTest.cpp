@@ -63,7 +63,6 @@ TEST_F(Startup, ShowsTheBannerAndTheMainMenuWithTheDefaults) {
   EXPECT_EQ(screen.Foreground(25, MainRows.Line(10)), Green);
   EXPECT_EQ(screen.Foreground(25, MainRows.Choice), Yellow);
   EXPECT_EQ(screen.Cursor(), std::make_pair(33, MainRows.Choice));
-  EXPECT_EQ(screen.Title(), "Tervaskolmirand Adjustor");
   EXPECT_TRUE(screen.AlternateScreen());
 }
 

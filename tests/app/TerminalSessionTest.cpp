@@ -171,6 +171,44 @@ TEST_F(TerminalSession, PasteAndMetaModesLastAsLongAsTheSession) {
   }
 }
 
+struct Naming {
+  const char* Name;
+  std::vector<std::pair<std::string, std::string>> Environment;
+  bool Named;
+};
+
+class WindowTitle : public AdjustorSession, public testing::WithParamInterface<Naming> {};
+
+// The window is named only where its old name comes back: pushed on the
+// title stack before, popped at the end. Elsewhere it is not named at all.
+TEST_P(WindowTitle, IsSetOnlyWhereItComesBack) {
+  MakeGameFile();
+  TestTerminal::Options options = RunOptions();
+  // Nothing of the terminal the tests run in, then the case's own.
+  for (const char* outer : {"TMUX", "STY", "VTE_VERSION", "TERM_PROGRAM"}) options.Environment.emplace_back(outer, "");
+  options.Environment.insert(options.Environment.end(), GetParam().Environment.begin(), GetParam().Environment.end());
+  auto& screen = Start(options);
+  ASSERT_TRUE(WaitMainMenu());
+  EXPECT_EQ(screen.Title(), GetParam().Named ? "Tervaskolmirand Adjustor" : "");
+  ASSERT_TRUE(ExitProgram());
+  const std::string& output = screen.Output();
+  const std::size_t name = output.find("\x1b]0;");
+  if (GetParam().Named) {
+    const std::size_t push = output.find("\x1b[22;0t"), pop = output.rfind("\x1b[23;0t");
+    EXPECT_TRUE(push < name && name < pop && pop != std::string::npos) << testing::PrintToString(output);
+  } else {
+    EXPECT_EQ(name, std::string::npos);
+    EXPECT_EQ(output.find("\x1b[22;0t"), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, WindowTitle,
+    testing::Values(Naming{"Xterm", {{"TERM", "xterm-256color"}, {"XTERM_VERSION", "XTerm(379)"}}, true},
+                    Naming{"Tmux", {{"TERM", "tmux-256color"}, {"TMUX", "/tmp/tmux-0/default,1,0"}}, true},
+                    Naming{"UnknownXtermLike", {{"TERM", "xterm-256color"}, {"XTERM_VERSION", ""}}, false}),
+    [](const testing::TestParamInfo<Naming>& info) { return std::string(info.param.Name); });
+
 // A paste never answers a question: at the main menu, at a yes/no question
 // and on a page that waits for a key it is dropped whole, and Main.exe keeps
 // its bytes.

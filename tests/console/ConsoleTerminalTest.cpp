@@ -27,10 +27,14 @@ using TestSupport::TempDir;
 
 namespace {
 
+// The probe runs as in xterm (the terminal's TERM and XTERM_VERSION), where
+// the window is named and its old name pushed and popped.
 Options Probe(std::vector<std::string> steps) {
   Options o;
   o.Argv = {CONSOLE_PROBE};
   o.Argv.insert(o.Argv.end(), steps.begin(), steps.end());
+  for (const char* outer : {"TMUX", "STY", "VTE_VERSION", "TERM_PROGRAM"}) o.Environment.emplace_back(outer, "");
+  o.Environment.emplace_back("XTERM_VERSION", "XTerm(379)");
   return o;
 }
 

@@ -488,6 +488,12 @@ int Prompts(const std::vector<std::string>& lines) {
   return count;
 }
 
+int Occurrences(const std::vector<std::string>& lines, const std::string& text) {
+  int count = 0;
+  for (const std::string& line : lines) count += line.find(text) != std::string::npos;
+  return count;
+}
+
 // A process of the program running in directory, by its process id.
 std::optional<pid_t> ProgramIn(const std::string& directory) {
   for (const auto& entry : fs::directory_iterator("/proc")) {
@@ -603,11 +609,19 @@ TEST_P(ShellResume, ComesBackAndGivesTheTerminalBack) {
           emulator_, [&](const auto& lines) { return Prompts(lines) > before && TypedAtPrompt(lines) == ""; },
           "the prompt after bg"));
       ASSERT_EQ(server_->Format("#{alternate_on}"), "0");
+      // A line the shell runs, at whose end it reports any job that stopped
+      // meanwhile: a program that read the keys meant for the shell would
+      // have been stopped for it ("Stopped (tty input)").
+      RunAtPrompt(":");
+      ASSERT_TRUE(WaitForScreen(
+          emulator_, [&](const auto& lines) { return Prompts(lines) > before + 1 && TypedAtPrompt(lines) == ""; },
+          "the prompt after :"));
       for (const std::string typed : {"f", "fg"}) {
         emulator_.Type(typed.substr(typed.size() - 1));
         ASSERT_TRUE(WaitForScreen(emulator_, [&](const auto& lines) { return TypedAtPrompt(lines) == typed; },
                                   "\"" + typed + "\" at the prompt"));
       }
+      EXPECT_EQ(Occurrences(*emulator_.Capture(), "Stopped"), 1) << "the program read in the background";
       emulator_.Key("Enter");
       break;
     }

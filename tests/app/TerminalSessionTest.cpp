@@ -381,6 +381,33 @@ TEST_F(AsJob, AStoppedRunComesBackInTheForeground) {
   EXPECT_TRUE(screen.WaitForScreenText("[job ended: code 0]"));
 }
 
+// Stopped, then continued in the background with a line waiting on the
+// terminal (typed for the shell): the run neither reads it nor writes, so it
+// is not stopped again for reading. Brought to the foreground, it repaints
+// its screen and takes keys again (the waiting line's keys mean nothing at
+// the menu).
+TEST_F(AsJob, AContinuedRunLeavesTheTerminalAloneInTheBackground) {
+  auto& screen = StartJob("foreground");
+  ASSERT_TRUE(WaitMainMenu());
+  screen.Send("\x1a");
+  ASSERT_TRUE(screen.WaitForScreenText("[job stopped]"));
+  screen.Send("x\r");
+  screen.Signal(SIGURG);
+  ASSERT_TRUE(screen.WaitForScreenText("[job continued in the background]"));
+  EXPECT_FALSE(screen.AlternateScreen());
+  screen.Signal(SIGUSR1);
+  ASSERT_TRUE(WaitMainMenu());
+  ExpectRows(MainRows.Title, DefaultMainMenu());
+  ASSERT_TRUE(SendAndWait("1", MainRows.Answer, YesNo));
+  const std::string& output = screen.Output();
+  EXPECT_EQ(output.find("[job stopped]"), output.rfind("[job stopped]")) << "stopped again in the background";
+  screen.Send(Esc);
+  ASSERT_TRUE(WaitMainMenu());
+  ASSERT_TRUE(SendAndWait("0", MainRows.Answer, YesNo));
+  screen.Send("y");
+  EXPECT_TRUE(screen.WaitForScreenText("[job ended: code 0]"));
+}
+
 // Started in the background, the run writes nothing (it stops before its
 // first write) until it is brought to the foreground.
 TEST_F(AsJob, ABackgroundRunWritesNothingUntilInTheForeground) {

@@ -8,7 +8,8 @@
 // SIGUSR1 brings the job to the foreground and continues it (the shell's
 // "fg"); SIGUSR2 ends it as "kill %1" does (SIGTERM, then SIGCONT, which a
 // stopped job needs to receive it); SIGALRM stops it as "kill -STOP %1" does,
-// with the one signal a program cannot catch. Each stop is reported as "[job stopped]";
+// with the one signal a program cannot catch; SIGURG continues it in the
+// background ("bg") and says so: "[job continued in the background]". Each stop is reported as "[job stopped]";
 // the end as "[job ended: code N]" or "[job ended: signal N]", after which
 // the shell exits with 0.
 #include <signal.h>
@@ -42,6 +43,13 @@ void OnKill(int) {
 
 void OnStopJob(int) { killpg(job, SIGSTOP); }
 
+void OnBackground(int) {
+  killpg(job, SIGCONT);
+  static const char said[] = "[job continued in the background]\r\n";
+  ssize_t ignored = write(STDOUT_FILENO, said, sizeof said - 1);
+  (void)ignored;
+}
+
 void Install(int signal, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
@@ -67,6 +75,7 @@ int main(int argc, char** argv) {
   sigaddset(&held, SIGUSR1);
   sigaddset(&held, SIGUSR2);
   sigaddset(&held, SIGALRM);
+  sigaddset(&held, SIGURG);
   sigprocmask(SIG_BLOCK, &held, &old);
   const pid_t child = fork();
   if (child < 0) return 1;
@@ -84,6 +93,7 @@ int main(int argc, char** argv) {
   Install(SIGUSR1, OnForeground);
   Install(SIGUSR2, OnKill);
   Install(SIGALRM, OnStopJob);
+  Install(SIGURG, OnBackground);
   sigprocmask(SIG_SETMASK, &old, nullptr);
   for (;;) {
     int status = 0;

@@ -519,6 +519,8 @@ const JobShell Shells[] = {
     {"dash", "exec dash -i"},
 };
 
+void PrintTo(const JobShell& shell, std::ostream* out) { *out << shell.Name; }
+
 class ShellJob : public Multiplexer {
  protected:
   // Starts the shell of the test in tmux at its first prompt, with the
@@ -581,6 +583,10 @@ class ShellJob : public Multiplexer {
 
 // How the user brings the stopped program back.
 enum class Resume { Fg, BgThenFgTypedKeyByKey, BgThenFgInOneBurst };
+
+void PrintTo(Resume resume, std::ostream* out) {
+  *out << (resume == Resume::Fg ? "fg" : resume == Resume::BgThenFgTypedKeyByKey ? "bg, fg key by key" : "bg, fg at once");
+}
 
 class ShellResume : public ShellJob, public testing::WithParamInterface<std::tuple<JobShell, Resume>> {};
 
@@ -858,6 +864,8 @@ struct ModeCase {
   const char* Change;  // mode_probe's command for the modes before the run
   const char* Value;   // what the terminal reports for each of them then
 };
+
+void PrintTo(const ModeCase& c, std::ostream* out) { *out << c.Name; }
 
 class Xterm : public Multiplexer, public testing::WithParamInterface<ModeCase> {};
 

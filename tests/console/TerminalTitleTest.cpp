@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "TerminalTitle.h"
@@ -15,6 +16,8 @@ struct TitleCase {
   std::map<std::string, std::string> Environment;
   bool Shown;
 };
+
+void PrintTo(const TitleCase& c, std::ostream* out) { *out << c.Name; }
 
 class TitleTest : public testing::TestWithParam<TitleCase> {};
 

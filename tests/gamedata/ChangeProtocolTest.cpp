@@ -10,6 +10,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -467,12 +468,18 @@ TEST(Backup, AFullDiskGetsNoBackupAndTheSaveGoesOn) {
 
 // Runs a child that holds a change, raises signal, reports "H" when it is
 // still running, releases the hold and reports "R" if it is still running
-// then. Answers what it reported and how it ended.
+// then; the release reports "G" where it would give the terminal back
+// because the signal is about to end the run. Answers what it reported and
+// how it ended.
 struct HeldRun {
   std::string Seen;
   int Status = 0;
 };
-HeldRun RaiseWhileHeld(int signal) {
+int heldRunReport = -1;
+void SayGivenBack() {
+  if (::write(heldRunReport, "G", 1) != 1) ::_exit(3);
+}
+HeldRun RaiseWhileHeld(int signal, bool handled = false) {
   HeldRun run;
   int pipeFds[2];
   if (::pipe(pipeFds) != 0) return run;
@@ -485,11 +492,17 @@ HeldRun RaiseWhileHeld(int signal) {
     // No core file from the signals whose default action dumps one.
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
-    ::signal(signal, SIG_DFL);
+    // The C library refuses to set an action for the two signals it keeps
+    // (32 and 33); they have their default.
+    ::signal(signal, handled ? +[](int) {} : SIG_DFL);
+    heldRunReport = pipeFds[1];
     xData::FileIo::HoldTermination();
-    ::raise(signal);
+    // Sent as another program sends it: the C library's raise would block
+    // every signal around the sending, and its own mask, restored after,
+    // leaves 32 and 33 out.
+    ::syscall(SYS_tgkill, ::getpid(), ::gettid(), signal);
     if (::write(pipeFds[1], "H", 1) != 1) ::_exit(3);
-    xData::FileIo::ReleaseTermination();
+    xData::FileIo::ReleaseTermination(SayGivenBack);
     if (::write(pipeFds[1], "R", 1) != 1) ::_exit(3);
     ::_exit(0);
   }
@@ -506,22 +519,37 @@ HeldRun RaiseWhileHeld(int signal) {
 }
 
 // Every signal that can be blocked waits while a change is held, whether the
-// run has a handler for it or not, the ones sent only with kill included, and
-// acts as soon as it is released.
+// run has a handler for it or not, the ones sent only with kill included (32
+// and 33, which the C library's own mask leaves out, too), and acts as soon
+// as it is released; one whose default action then ends the run has the
+// terminal given back first.
 TEST(TerminationHold, EverySignalWaitsUntilTheChangeIsComplete) {
   const int signals[] = {SIGHUP,  SIGTERM,  SIGINT,    SIGQUIT,   SIGTSTP,        SIGUSR1,        SIGUSR2,
                          SIGALRM, SIGVTALRM, SIGPROF,  SIGXCPU,   SIGPWR,         SIGIO,          SIGSTKFLT,
-                         SIGABRT, SIGSYS,   SIGTRAP,   SIGSEGV,   SIGBUS,         SIGRTMIN,       SIGRTMIN + 3,
-                         SIGRTMAX};
+                         SIGABRT, SIGSYS,   SIGTRAP,   SIGSEGV,   SIGBUS,         32,             33,
+                         SIGRTMIN, SIGRTMIN + 3, SIGRTMAX};
   for (int signal : signals) {
     SCOPED_TRACE(strsignal(signal));
     const HeldRun run = RaiseWhileHeld(signal);
     if (signal == SIGTSTP) {
       EXPECT_TRUE(WIFSTOPPED(run.Status));
+      EXPECT_EQ(run.Seen, "H");
     } else {
       EXPECT_TRUE(WIFSIGNALED(run.Status) && WTERMSIG(run.Status) == signal) << run.Status;
+      EXPECT_EQ(run.Seen, "HG");
     }
-    EXPECT_EQ(run.Seen, "H");
+  }
+}
+
+// A signal that the run handles itself (the handler gives the terminal back)
+// or whose default is harmless gets nothing given back on release.
+TEST(TerminationHold, OnlyAnEndingDefaultActionGivesTheTerminalBackOnRelease) {
+  for (const auto& [signal, handled] : {std::pair{SIGTERM, true}, std::pair{SIGRTMIN, true}, std::pair{SIGWINCH, false},
+                                        std::pair{SIGURG, false}}) {
+    SCOPED_TRACE(strsignal(signal));
+    const HeldRun run = RaiseWhileHeld(signal, handled);
+    EXPECT_TRUE(WIFEXITED(run.Status) && WEXITSTATUS(run.Status) == 0) << run.Status;
+    EXPECT_EQ(run.Seen, "HR");
   }
 }
 

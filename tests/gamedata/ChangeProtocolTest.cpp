@@ -236,18 +236,50 @@ TEST(ChangedUnderTheProgram, BytesChangedInPlaceSinceTheyWereKnownAreNotOverwrit
   }
 }
 
-// The lock: while another open of the file holds it, a change waits about a
-// second, then fails writing nothing; once the lock is given up it succeeds.
-TEST(ChangedUnderTheProgram, AFileLockedByAnotherWriterIsNotWritten) {
+// Main.exe deleted and a new game file made in its place, which the file
+// system gave the freed inode number: the same device and inode, yet another
+// file (its birth time or its generation tells). Nothing is written into it.
+// Where the file system hands out no freed number again (a tmpfs), the case
+// cannot be made and the test says so.
+TEST(ChangedUnderTheProgram, ANewFileOnTheFreedInodeNumberIsNotWritten) {
   for (const NamedChange& change : Changes) {
     SCOPED_TRACE(change.Name);
+    TempDir dir;
+    const std::string path = MakeFile(dir);
+    ASSERT_TRUE(xData::CheckGameFile(path));
+    const struct stat checked = StatOf(path);
+    bool reused = false;
+    for (int attempt = 0; attempt < 200 && !reused; ++attempt) {
+      ASSERT_EQ(::unlink(path.c_str()), 0);
+      ASSERT_TRUE(GameFileMaker::WriteGameFile(path));
+      const struct stat made = StatOf(path);
+      reused = made.st_ino == checked.st_ino && made.st_dev == checked.st_dev;
+    }
+    if (!reused) GTEST_SKIP() << "this file system gave no freed inode number to a new file";
+    const std::vector<std::uint8_t> before = Contents(path);
+
+    EXPECT_FALSE(change.Run(path));
+    EXPECT_EQ(xData::LastWriteOutcome(), xData::WriteOutcome::ChangedElsewhere);
+    EXPECT_EQ(Contents(path), before);
+    EXPECT_FALSE(std::filesystem::exists(path + ".bak"));
+  }
+}
+
+// The lock: while another open of the file holds it, a change waits about a
+// second, then fails writing nothing; once the lock is given up it succeeds.
+// A shared lock (a reader that wants the file whole while it reads) keeps the
+// change out as well as an exclusive one.
+TEST(ChangedUnderTheProgram, AFileLockedByAnotherWriterIsNotWritten) {
+  for (const auto& [change, lock] : {std::pair{Changes[0], LOCK_EX}, std::pair{Changes[1], LOCK_EX},
+                                     std::pair{Changes[0], LOCK_SH}, std::pair{Changes[1], LOCK_SH}}) {
+    SCOPED_TRACE(std::string(change.Name) + (lock == LOCK_SH ? " against a shared lock" : " against an exclusive lock"));
     TempDir dir;
     const std::string path = MakeFile(dir);
     ASSERT_TRUE(xData::CheckGameFile(path));
     const std::vector<std::uint8_t> before = Contents(path);
     const int other = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(other, 0);
-    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    ASSERT_EQ(::flock(other, lock), 0);
 
     EXPECT_FALSE(change.Run(path));
     EXPECT_EQ(xData::LastWriteOutcome(), xData::WriteOutcome::ChangedElsewhere);
@@ -304,13 +336,18 @@ TEST(Backup, HoldsTheFileBeforeTheFirstChangeWithItsTimesAndIsNeverOverwritten) 
 
 // Whatever already holds the backup's name counts as the backup and stays as
 // it is; the change goes on.
+// Only a copy of the known release there is a backup --restore can use; with
+// anything else the change is known beforehand to leave none, and says so.
 TEST(Backup, AnythingAlreadyAtTheNameIsLeftAlone) {
   struct Existing {
     const char* Name;
     std::function<bool(const std::string& backup, const std::string& elsewhere)> Make;
+    bool Usable = false;
   };
   const Existing cases[] = {
       {"an older backup",
+       [](const std::string& b, const std::string&) { return GameFileMaker::WriteGameFile(b); }, true},
+      {"a file of another size",
        [](const std::string& b, const std::string&) { return GameFileMaker::WriteGameFile(b, {.Size = 10}); }},
       {"a link to another file", [](const std::string& b, const std::string& e) {
          return GameFileMaker::WriteGameFile(e, {.Size = 10}) && ::symlink(e.c_str(), b.c_str()) == 0;
@@ -334,7 +371,9 @@ TEST(Backup, AnythingAlreadyAtTheNameIsLeftAlone) {
     if (::access(elsewhere.c_str(), F_OK) == 0) elsewhereBefore = Contents(elsewhere);
 
     ASSERT_TRUE(xData::CheckGameFile(path));
+    EXPECT_EQ(xData::NoBackupForeseen(path), !existing.Usable);
     EXPECT_TRUE(Save(path));
+    EXPECT_EQ(xData::LastWriteReport().NoBackup, !existing.Usable);
 
     struct stat after {};
     ASSERT_EQ(::lstat(backup.c_str(), &after), 0);
@@ -387,6 +426,14 @@ int InChild(const std::function<int()>& body) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A save that is known beforehand to leave no backup, and reports that it
+// left none: 0, or what went wrong (see the test below).
+int SaveWithoutBackup(const std::string& path) {
+  if (!xData::NoBackupForeseen(path)) return 3;
+  if (!Save(path)) return 1;
+  return xData::LastWriteReport().NoBackup ? 0 : 4;
+}
+
 // A directory the backup cannot be created in: the save goes on, and no file
 // of the backup is left behind. Root writes into any directory, so as root
 // the save runs in a child process as an unprivileged user.
@@ -402,14 +449,15 @@ TEST(Backup, AReadOnlyDirectoryGetsNoBackupAndTheSaveGoesOn) {
     ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);  // root's, not writable by others
     result = InChild([&] {
       if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0) return 2;
-      return Save(path) ? 0 : 1;
+      return SaveWithoutBackup(path);
     });
   } else {
     ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
-    result = Save(path) ? 0 : 1;
+    result = SaveWithoutBackup(path);
     ::chmod(dir.Path().c_str(), 0755);
   }
-  EXPECT_EQ(result, 0) << "1: the save failed, 2: could not become an unprivileged user";
+  EXPECT_EQ(result, 0) << "1: the save failed, 2: could not become an unprivileged user, 3: no backup not foreseen, "
+                          "4: no backup not reported";
   EXPECT_EQ(Entries(dir.Path()), std::set<std::string>{"Main.exe"});
   EXPECT_EQ(Contents(path)[At(xData::DefaultTable, xData::RulerMayBeStrategist).Offset], 0);
 }

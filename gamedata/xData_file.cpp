@@ -329,8 +329,7 @@ bool ChangeGameFile(const std::string& path, std::uint64_t end, bool& began, Unc
   }
   if (lockFailed) lastReport.Why = "cannot lock Main.exe: " + FileIo::ErrorText(lockError);
   if (beyondLimit) {
-    lastReport.Why = "the file-size limit of this process keeps the writes from reaching offset " +
-                     std::to_string(end - 1) + " of Main.exe; nothing was written";
+    lastReport.Why = "file-size limit: offset " + std::to_string(end - 1) + " cannot be written";
   }
   return changed;
 }

@@ -174,34 +174,41 @@ std::size_t RunLength(const Points& points, std::size_t first) {
   return length;
 }
 
-// Writes each point's value, one positional write per run of adjacent
-// offsets, so that a stop between two writes never leaves a run half old and
-// half new.
-template <typename Points>
-bool WriteRuns(Handle file, const Points& points) {
+// Walks points one run of adjacent offsets at a time: visit(first, length,
+// bytes) gets each run's position in points, its length and room for its
+// bytes; the walk stops at the first run visit answers false for.
+template <typename Points, typename Visit>
+bool ForEachRun(const Points& points, Visit&& visit) {
   for (std::size_t first = 0; first < points.size();) {
     const std::size_t length = RunLength(points, first);
     std::array<std::uint8_t, RunLimit> bytes{};
-    for (std::size_t i = 0; i < length; ++i) bytes[i] = points[first + i].Value;
-    if (!FileIo::WriteAt(file, points[first].Offset, bytes.data(), length)) return false;
+    if (!visit(first, length, bytes)) return false;
     first += length;
   }
   return true;
 }
 
+// Writes each point's value, one positional write per run of adjacent
+// offsets, so that a stop between two writes never leaves a run half old and
+// half new.
+template <typename Points>
+bool WriteRuns(Handle file, const Points& points) {
+  return ForEachRun(points, [&](std::size_t first, std::size_t length, std::array<std::uint8_t, RunLimit>& bytes) {
+    for (std::size_t i = 0; i < length; ++i) bytes[i] = points[first + i].Value;
+    return FileIo::WriteAt(file, points[first].Offset, bytes.data(), length);
+  });
+}
+
 // True when the file holds each point's value, read one run at a time.
 template <typename Points>
 bool HoldsValues(Handle file, const Points& points) {
-  for (std::size_t first = 0; first < points.size();) {
-    const std::size_t length = RunLength(points, first);
-    std::array<std::uint8_t, RunLimit> bytes{};
+  return ForEachRun(points, [&](std::size_t first, std::size_t length, std::array<std::uint8_t, RunLimit>& bytes) {
     if (!FileIo::ReadAt(file, points[first].Offset, bytes.data(), length)) return false;
     for (std::size_t i = 0; i < length; ++i) {
       if (bytes[i] != points[first + i].Value) return false;
     }
-    first += length;
-  }
-  return true;
+    return true;
+  });
 }
 
 // True when the open file is the one the check at start-up passed (any file

@@ -25,25 +25,10 @@ HANDLE AsHandle(Handle file) { return reinterpret_cast<HANDLE>(file); }
 // but a larger request is still carried out in pieces.
 constexpr std::size_t MaxPiece = 0x40000000;
 
-// A FILETIME counts 100-nanosecond ticks since 1601-01-01 UTC.
-constexpr std::int64_t TicksPerSecond = 10'000'000;
-constexpr std::int64_t SecondsFrom1601To1970 = 11'644'473'600;
-
-bool FileTimeOf(const xUnit::FileInstant& instant, FILETIME& time) {
-  if (instant.Seconds < -SecondsFrom1601To1970 || instant.Seconds > INT64_MAX / TicksPerSecond - SecondsFrom1601To1970) {
-    return false;
-  }
-  const std::uint64_t ticks = static_cast<std::uint64_t>((instant.Seconds + SecondsFrom1601To1970) * TicksPerSecond +
-                                                         instant.Nanoseconds / 100);
-  time.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFFu);
-  time.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
-  return true;
-}
-
 // A given time converted, or the source's own when none is given or it has
 // no file time.
 const FILETIME* Chosen(const xUnit::FileInstant* given, FILETIME& converted, const FILETIME& own) {
-  return given != nullptr && FileTimeOf(*given, converted) ? &converted : &own;
+  return given != nullptr && xUnit::FileTimeOf(*given, converted) ? &converted : &own;
 }
 
 // Opens the fixed temporary name of a copy as a new file. A file that a
@@ -217,7 +202,7 @@ bool Flush(Handle file) { return FlushFileBuffers(AsHandle(file)) != FALSE; }
 
 bool SetTime(Handle file, xUnit::FileTimeKind kind, const xUnit::FileInstant& instant) {
   FILETIME time{};
-  if (!FileTimeOf(instant, time)) return false;
+  if (!xUnit::FileTimeOf(instant, time)) return false;
   switch (kind) {
     case xUnit::Creation:
       return SetFileTime(AsHandle(file), &time, nullptr, nullptr) != FALSE;

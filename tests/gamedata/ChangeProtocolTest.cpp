@@ -248,12 +248,27 @@ TEST(ChangedUnderTheProgram, ANewFileOnTheFreedInodeNumberIsNotWritten) {
     const std::string path = MakeFile(dir);
     ASSERT_TRUE(xData::CheckGameFile(path));
     const struct stat checked = StatOf(path);
+    // ext4 gives a freed number to a new file once the deletion is on the
+    // disk: empty files are made (and kept, so that each takes the next free
+    // number) until one gets it, at most 300 a tenth of a second apart; that
+    // one becomes the new Main.exe, written in place.
+    ASSERT_EQ(::unlink(path.c_str()), 0);
     bool reused = false;
-    for (int attempt = 0; attempt < 200 && !reused; ++attempt) {
-      ASSERT_EQ(::unlink(path.c_str()), 0);
-      ASSERT_TRUE(GameFileMaker::WriteGameFile(path));
-      const struct stat made = StatOf(path);
+    for (int attempt = 0; attempt < 300 && !reused; ++attempt) {
+      const std::string spare = dir / ("spare" + std::to_string(attempt));
+      const int fd = ::open(spare.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+      ASSERT_GE(fd, 0);
+      struct stat made {};
+      ASSERT_EQ(::fstat(fd, &made), 0);
+      ::close(fd);
       reused = made.st_ino == checked.st_ino && made.st_dev == checked.st_dev;
+      if (reused) {
+        ASSERT_EQ(::rename(spare.c_str(), path.c_str()), 0);
+        ASSERT_TRUE(GameFileMaker::WriteGameFile(path));
+      } else {
+        ::sync();
+        ::usleep(100'000);
+      }
     }
     if (!reused) GTEST_SKIP() << "this file system gave no freed inode number to a new file";
     const std::vector<std::uint8_t> before = Contents(path);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ChangeNotes.h"
 #include "SharedState.h"
 #include "SaveRule.h"
 #include "Startup.h"
@@ -177,12 +178,15 @@ int Export(const CommandLine& line) {
 int WriteChanges(const CommandLine& line, const std::string& changes, bool tableChanged,
                  const xData::CorrectionState* correction, std::string_view success) {
   PrintText(changes);
+  const bool noBackupSaid = SayNoBackupAhead(GamePath);
   if (line.DryRun) {
     PrintText("试运行：以上修改没有写入文件。\n");
     return ExitOrderly;
   }
-  const bool saved = (!tableChanged || xData::SaveTable(GamePath, xData::CurrentTable)) &&
-                     (correction == nullptr || xData::WriteCorrectionState(GamePath, *correction));
+  // The table and the correction's bytes go in one change.
+  const bool saved = correction == nullptr ? (!tableChanged || xData::SaveTable(GamePath, xData::CurrentTable))
+                                           : xData::WriteTableAndCorrection(GamePath, xData::CurrentTable, *correction);
+  SayWhatTheChangeTells(noBackupSaid);
   if (!saved) {
     Complain("cannot write to '" + GamePath + "' (read-only, replaced or changed since it was read?)");
     PrintText("保存到文件失败。\n");

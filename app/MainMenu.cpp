@@ -1,5 +1,6 @@
 // The main menu: six switches and a percentage, the way into the war-power
 // menu and the tips page, the one-time correction, save, defaults and exit.
+#include "ChangeNotes.h"
 #include "MenuLoop.h"
 #include "MenuTable.h"
 #include "MenuTableCheck.h"
@@ -12,19 +13,11 @@ namespace Adjustor {
 
 namespace {
 
-// Under a failure message when another program replaced, changed or held
-// Main.exe since start-up: this run's picture of the file is out of date.
-constexpr std::string_view ChangedElsewhereNote =
-    "                         另一程序改动了Main.exe，重新启动本程序可看到它的现状。";
-
-std::string_view FailureNote() {
-  return xData::LastWriteOutcome() == xData::WriteOutcome::ChangedElsewhere ? ChangedElsewhereNote
-                                                                            : std::string_view{};
-}
-
 Outcome ApplyCorrectionNow() {
-  if (xData::ApplyCorrection(GamePath)) return {"                         已完成相关修正，按回车键返回...", wConsole::Yellow};
-  return {"                         存盘时出现异常，按回车键返回...", wConsole::Red, FailureNote()};
+  if (xData::ApplyCorrection(GamePath)) {
+    return {"                         已完成相关修正，按回车键返回...", wConsole::Yellow, MenuNoteOfTheChange()};
+  }
+  return {"                         存盘时出现异常，按回车键返回...", wConsole::Red, MenuNoteOfTheChange()};
 }
 
 Outcome SaveToFile() {
@@ -32,10 +25,10 @@ Outcome SaveToFile() {
     return {"                         隐藏武力的武将冲突，无法保存...", wConsole::Red};
   }
   if (!xData::SaveTable(GamePath, xData::CurrentTable)) {
-    return {"                         保存到文件失败，按回车键返回...", wConsole::Red, FailureNote()};
+    return {"                         保存到文件失败，按回车键返回...", wConsole::Red, MenuNoteOfTheChange()};
   }
   ModifiedFlag = false;
-  return {"                         保存到文件成功，按回车键返回...", wConsole::Yellow};
+  return {"                         保存到文件成功，按回车键返回...", wConsole::Yellow, MenuNoteOfTheChange()};
 }
 
 Outcome RestoreDefaultValues() {

@@ -41,7 +41,7 @@ inline constexpr std::size_t MaxSwitchBytes = 3;
 struct Outcome {
   std::string_view Message;  // empty: nothing is reported
   std::uint16_t Colour = wConsole::Yellow;
-  std::string_view Note{};   // empty, or a second line under the message, in its colour
+  std::string_view Note{};   // empty, or a second line under the message, in red
 };
 
 // What a row is, which decides its value part and what its key does.

@@ -58,7 +58,8 @@ void ShowAnswer(std::string_view message, std::uint16_t colour, std::string_view
     wConsole::PackedCoord afterMessage = 0;
     const bool known = wConsole::GetCursorCoord(afterMessage);
     wConsole::GotoXY(0, static_cast<std::int16_t>(AnswerRow + 1));
-    wConsole::WriteColor(note, colour, false);
+    // A note is a warning whatever the message: red.
+    wConsole::WriteColor(note, wConsole::Red, false);
     if (known) wConsole::SetCursorCoord(afterMessage);
   }
   wConsole::WaitKey(true);

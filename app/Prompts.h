@@ -37,7 +37,7 @@ Answer AskYesNo(std::string_view tag, std::string_view question, std::uint16_t c
 std::optional<int> AskNumber(std::string_view tag, std::string_view prompt, int low, int high);
 
 // Puts message at the cursor (the start of the answer row) in colour, and a
-// note, if any, on the row below it, and waits for Enter, Esc or Space with
+// note, if any, on the row below it in red, and waits for Enter, Esc or Space with
 // the cursor after the message.
 void ShowAnswer(std::string_view message, std::uint16_t colour, std::string_view note = {});
 

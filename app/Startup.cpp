@@ -50,6 +50,9 @@ int RunAdjustor(const std::optional<std::string>& gameArgument) {
   // The screen is the program's from here; main gives it back on every way out.
   wConsole::SetTitle(ConsoleTitle);
   wConsole::BeginSession();
+  // A signal held during a change that then ends the run by its default
+  // action gives the terminal back first, as the handled ones do.
+  xData::SetBeforeHeldSignalEnds(wConsole::EndSession);
   ShowBanner();
   std::vector<std::string> looked;
   if (gameArgument) {

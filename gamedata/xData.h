@@ -147,27 +147,58 @@ bool CheckGameFile(const std::string& path);
 bool LoadTable(const std::string& path, ParameterTable& table);
 
 // Writes every value at its offset, then restores FileTimes. True when every
-// byte was written, the times put back and the file closed. Nothing is
-// written unless the file at path is still the one CheckGameFile passed, can
-// be locked against other writers, is still the known release and still
-// holds the bytes this run last knew (loaded or saved by it).
+// byte was written, the times put back, everything flushed, the file closed
+// and the path still names it. Nothing is written unless the file at path is
+// still the one CheckGameFile passed, can be locked against other writers
+// (or the file system has no locks), is still the known release, still holds
+// the bytes this run last knew (loaded or saved by it) and lies within the
+// process's file-size limit. The byte that tells a switch's state goes out
+// after the others of that switch, so that a cut between them leaves the
+// switch reading as it was.
 bool SaveTable(const std::string& path, const ParameterTable& table);
 
-// Flips the three-byte toggle (state A <-> B, anything else -> A), writes the
-// ten fixed bytes, then restores FileTimes. The same conditions as for
+// Writes the ten fixed bytes, flips the three-byte toggle (state A <-> B,
+// anything else -> A) after them, then restores FileTimes. The same conditions as for
 // SaveTable hold, with the toggle and the ten bytes in place of the 23.
 bool ApplyCorrection(const std::string& path);
 
-// Why the last SaveTable or ApplyCorrection answered as it did.
+// Why the last change (SaveTable, ApplyCorrection, WriteCorrectionState,
+// WriteTableAndCorrection) answered as it did.
 enum class WriteOutcome : std::uint8_t {
   Written,
-  Failed,            // the file could not be opened, written, flushed or closed
-  ChangedElsewhere,  // another program replaced, changed or held the file: nothing was written
+  Failed,            // the file could not be opened, locked, written, flushed or closed
+  ChangedElsewhere,  // another program replaced, changed or held the file, before the writes or during them
 };
 WriteOutcome LastWriteOutcome();
 
+// What the last change has to tell besides its outcome.
+struct WriteReport {
+  WriteOutcome Outcome = WriteOutcome::Failed;
+  // Writing began and there is no usable backup "<path>.bak" (one that is
+  // the known release): --restore cannot undo the change.
+  bool NoBackup = false;
+  // The file system could not lock the file, so the change went on with the
+  // other checks alone; true for the first such change of the run only.
+  bool Unlocked = false;
+  // For a failure that neither the file's state nor another program caused
+  // and that can be named (a lock error, a file-size limit): why, in English.
+  std::string Why;
+};
+const WriteReport& LastWriteReport();
+
+// True when the next change of the file at path will certainly leave no
+// usable backup, as far as can be told without trying: "<path>.bak" is
+// taken by something that is not the known release, or there is none and
+// none can be created in the folder.
+bool NoBackupForeseen(const std::string& path);
+
+// Runs giveBack (once a change's held signals are let through) when one of
+// them is about to end the run by its default action, so that the terminal
+// is given back as the run's own signal handlers do. Null: nothing runs.
+void SetBeforeHeldSignalEnds(void (*giveBack)());
+
 // The bytes of the one-time correction as a file holds them: the three-byte
-// toggle, then the ten fixed bytes in the order the correction writes them.
+// toggle, then the ten fixed bytes in the order of CorrectionBytes.
 using CorrectionState = std::array<std::uint8_t, 3 + CorrectionBytes.size()>;
 
 // The correction's three toggle bytes (whose first byte tells whether the
@@ -176,12 +207,18 @@ using CorrectionState = std::array<std::uint8_t, 3 + CorrectionBytes.size()>;
 // no check has passed.
 bool KnownCorrectionToggle(std::array<std::uint8_t, 3>& toggle);
 
-// Reads all the correction's bytes.
+// Reads all the correction's bytes. Read from the file that CheckGameFile
+// passed, they are what this run knows of them from now on.
 bool ReadCorrectionState(const std::string& path, CorrectionState& state);
 
 // Writes the correction's bytes as given (to put back a copy's state), in the
 // same careful way and under the same conditions as ApplyCorrection.
 bool WriteCorrectionState(const std::string& path, const CorrectionState& state);
+
+// Writes the 23 values and the correction's bytes in one change: one lock,
+// every known byte of both compared under it, one run of writes, one flush,
+// one putting back of the times.
+bool WriteTableAndCorrection(const std::string& path, const ParameterTable& table, const CorrectionState& state);
 
 // The officer roster: 508 names in GBK, indexed by the game's officer number.
 constexpr std::size_t OfficerCount = 508;

@@ -11,8 +11,10 @@
 // last knew; otherwise nothing is written. The first change to a file
 // without a backup copies it to "<name>.bak" first, every signal that could
 // end the run is held until the change is complete, each run of adjacent
-// bytes goes out in one write, the start-up times are put back on the open
-// file, and everything reaches the disk before the answer is true.
+// bytes goes out in one write (the byte that tells a setting's state after
+// the others of that setting), the start-up times are put back on the open
+// file, and everything reaches the disk and the path is seen to name the
+// written file still before the answer is true.
 #include <algorithm>
 #include <array>
 #include <new>
@@ -98,10 +100,13 @@ struct Knowledge {
 };
 Knowledge known;
 
-WriteOutcome lastOutcome = WriteOutcome::Failed;
+WriteReport lastReport{};
+// The first change that found no locks on the file system said so.
+bool unlockedSaid = false;
+void (*beforeHeldSignalEnds)() = nullptr;
 
 // The correction's thirteen bytes with the given toggle: the toggle's three,
-// then the ten fixed ones.
+// then the ten fixed ones, as CorrectionState holds them.
 std::array<PatchPoint, 13> CorrectionPoints(const std::array<std::uint8_t, 3>& toggle) {
   std::array<PatchPoint, 13> points{};
   for (std::size_t i = 0; i < toggle.size(); ++i) {
@@ -109,6 +114,51 @@ std::array<PatchPoint, 13> CorrectionPoints(const std::array<std::uint8_t, 3>& t
   }
   std::copy(CorrectionBytes.begin(), CorrectionBytes.end(), points.begin() + toggle.size());
   return points;
+}
+
+// The correction's thirteen bytes as state holds them.
+std::array<PatchPoint, 13> PointsOf(const CorrectionState& state) {
+  std::array<PatchPoint, 13> points = CorrectionPoints({state[0], state[1], state[2]});
+  for (std::size_t step = 0; step < CorrectionBytes.size(); ++step) points[3 + step].Value = state[3 + step];
+  return points;
+}
+
+// The correction's bytes in the order they are written: the ten fixed ones,
+// then the toggle, which tells whether the correction is in force. A cut
+// before the toggle leaves it reading as before (the ten bytes are the same
+// after every correction).
+std::array<PatchPoint, 13> CorrectionWriteOrder(const std::array<PatchPoint, 13>& points) {
+  std::array<PatchPoint, 13> ordered{};
+  std::rotate_copy(points.begin(), points.begin() + 3, points.end(), ordered.begin());
+  return ordered;
+}
+
+// The order the 23 values are written in: the positions in order, but the
+// byte that the menus read a setting's state from after the other bytes of
+// that setting that go out in a write of their own. Position 6 tells the
+// switch whose other bytes are 7 and 8; position 16 the age whose negation
+// is 17. Bytes of one setting at adjacent offsets go out in one write.
+constexpr std::array<int, PatchPointCount> SaveOrder = {
+    RulerMayBeStrategist, RewardsKeepCommand,   CapturedNotExecuted,  FormationChance,        GeneralPostRepeats,
+    SecludedShownByte2,   SecludedShownByte3,   SecludedShownByte1,   RulerSurrendersByte1,   RulerSurrendersByte2,
+    RulerSurrendersByte3, VardocWarPower,       VardocReceiver,       MisrelWarPower,         MisrelReceiverDistance,
+    OskettAgeNegated,     OskettAge,            OskettYearsPerPoint,  OskettReceiverLow,      OskettReceiverHigh,
+    SpecialKillLow,       SpecialKillHigh,      SpecialKillBelowToo,
+};
+
+std::array<PatchPoint, PatchPointCount> InSaveOrder(const ParameterTable& table) {
+  std::array<PatchPoint, PatchPointCount> ordered{};
+  for (std::size_t i = 0; i < ordered.size(); ++i) ordered[i] = At(table, SaveOrder[i]);
+  return ordered;
+}
+
+// One past the highest offset of points: the size the file must be allowed
+// to reach for them to be written.
+template <typename Points>
+std::uint64_t EndOf(const Points& points) {
+  std::uint64_t end = 0;
+  for (const PatchPoint& point : points) end = std::max<std::uint64_t>(end, point.Offset + 1ULL);
+  return end;
 }
 
 // The number of points from first on whose offsets follow one another, at
@@ -124,34 +174,41 @@ std::size_t RunLength(const Points& points, std::size_t first) {
   return length;
 }
 
-// Writes each point's value, one positional write per run of adjacent
-// offsets, so that a stop between two writes never leaves a run half old and
-// half new.
-template <typename Points>
-bool WriteRuns(Handle file, const Points& points) {
+// Walks points one run of adjacent offsets at a time: visit(first, length,
+// bytes) gets each run's position in points, its length and room for its
+// bytes; the walk stops at the first run visit answers false for.
+template <typename Points, typename Visit>
+bool ForEachRun(const Points& points, Visit&& visit) {
   for (std::size_t first = 0; first < points.size();) {
     const std::size_t length = RunLength(points, first);
     std::array<std::uint8_t, RunLimit> bytes{};
-    for (std::size_t i = 0; i < length; ++i) bytes[i] = points[first + i].Value;
-    if (!FileIo::WriteAt(file, points[first].Offset, bytes.data(), length)) return false;
+    if (!visit(first, length, bytes)) return false;
     first += length;
   }
   return true;
 }
 
+// Writes each point's value, one positional write per run of adjacent
+// offsets, so that a stop between two writes never leaves a run half old and
+// half new.
+template <typename Points>
+bool WriteRuns(Handle file, const Points& points) {
+  return ForEachRun(points, [&](std::size_t first, std::size_t length, std::array<std::uint8_t, RunLimit>& bytes) {
+    for (std::size_t i = 0; i < length; ++i) bytes[i] = points[first + i].Value;
+    return FileIo::WriteAt(file, points[first].Offset, bytes.data(), length);
+  });
+}
+
 // True when the file holds each point's value, read one run at a time.
 template <typename Points>
 bool HoldsValues(Handle file, const Points& points) {
-  for (std::size_t first = 0; first < points.size();) {
-    const std::size_t length = RunLength(points, first);
-    std::array<std::uint8_t, RunLimit> bytes{};
+  return ForEachRun(points, [&](std::size_t first, std::size_t length, std::array<std::uint8_t, RunLimit>& bytes) {
     if (!FileIo::ReadAt(file, points[first].Offset, bytes.data(), length)) return false;
     for (std::size_t i = 0; i < length; ++i) {
       if (bytes[i] != points[first + i].Value) return false;
     }
-    first += length;
-  }
-  return true;
+    return true;
+  });
 }
 
 // True when the open file is the one the check at start-up passed (any file
@@ -182,10 +239,16 @@ bool ReadByte(Handle file, std::uint32_t offset, std::uint8_t& value) {
   return FileIo::ReadAt(file, offset, &value, 1);
 }
 
+// True when a file of the known release is at path.
+bool IsKnownReleaseAt(const std::string& path) {
+  return FileIo::WithExistingFile(path, Access::ReadOnly, [](Handle file) noexcept { return IsKnownRelease(file); });
+}
+
 // Copies the file, as it is before its first change by this program, to
 // "<path>.bak", unless anything of that name exists. The backup is a safety
-// net, not a condition: when it cannot be made the change goes on.
-void BackUpOnce(const std::string& path, Handle file) noexcept {
+// net, not a condition: when it cannot be made the change goes on. True when
+// a usable backup (the known release) is at that name afterwards.
+bool BackUpOnce(const std::string& path, Handle file) noexcept {
   // The backup gets the times captured at start-up, before this run's own
   // reads could move the access time.
   FileIo::CopyTimes times;
@@ -193,64 +256,121 @@ void BackUpOnce(const std::string& path, Handle file) noexcept {
   if (capturedTimes[1].Known) times.LastWrite = &capturedTimes[1].At;
   if (capturedTimes[2].Known) times.LastAccess = &capturedTimes[2].At;
   try {
-    FileIo::CopyToNewFile(file, path + ".bak", times);
+    const std::string backup = path + ".bak";
+    return FileIo::CopyToNewFile(file, backup, times) || IsKnownReleaseAt(backup);
   } catch (const std::bad_alloc&) {
     // Building the backup's name and its temporary name allocates; without
     // the memory for that there is no backup, as on a full disk.
+    return false;
   }
 }
 
-// The protocol of every change. The file is locked against other writers,
-// then it must still be the file checked at start-up, still the known
-// release, and unchanged is true when it still holds what this run last knew;
-// if any of that fails, nothing is written. From the backup until the times
-// are back on the file and it is closed, no signal can end the run. Times go
-// back only after a complete write, and one flush takes the bytes and the
-// times to the disk before the change counts as done.
+// The protocol of every change. The file is locked against other writers
+// (where the file system has locks), then it must still be the file checked
+// at start-up, still the known release, unchanged must be true (it still
+// holds what this run last knew), and the file-size limit must let every
+// byte up to end be written; if any of that fails, nothing is written. From
+// the backup until the times are back on the file and it is closed, no
+// signal can end the run. Times go back only after a complete write, one
+// flush takes the bytes and the times to the disk, and the path must still
+// name the file written before the change counts as done.
 //
 // began tells whether writing began: after a failure past that point the
 // file may hold some of the new bytes.
 template <typename Unchanged, typename Write>
-bool ChangeGameFile(const std::string& path, bool& began, Unchanged&& unchanged, Write&& write) {
+bool ChangeGameFile(const std::string& path, std::uint64_t end, bool& began, Unchanged&& unchanged, Write&& write) {
   bool held = false;
   bool elsewhere = false;
-  const bool changed = FileIo::WithExistingFile(path, Access::ReadWrite, [&](Handle file) noexcept {
-    if (!FileIo::LockExclusive(file) || !IsCheckedFile(file) || !IsKnownRelease(file) || !unchanged(file)) {
+  bool unlocked = false;
+  bool backedUp = false;
+  int lockError = 0;
+  bool lockFailed = false;
+  bool beyondLimit = false;
+  FileIo::FileIdentity written;
+  bool changed = FileIo::WithExistingFile(path, Access::ReadWrite, [&](Handle file) noexcept {
+    switch (FileIo::LockExclusive(file, lockError)) {
+      case FileIo::LockResult::Locked:
+        break;
+      case FileIo::LockResult::Unsupported:
+        unlocked = true;
+        break;
+      case FileIo::LockResult::Held:
+        elsewhere = true;
+        return false;
+      case FileIo::LockResult::Failed:
+        lockFailed = true;
+        return false;
+    }
+    if (!IsCheckedFile(file) || !IsKnownRelease(file) || !unchanged(file)) {
       elsewhere = true;
+      return false;
+    }
+    if (!FileIo::WithinSizeLimit(end)) {
+      beyondLimit = true;
       return false;
     }
     FileIo::HoldTermination();
     held = true;
-    BackUpOnce(path, file);
+    backedUp = BackUpOnce(path, file);
     if (!write(file)) return false;
     RestoreFileTimes(file);
-    return FileIo::Flush(file);
+    return FileIo::Flush(file) && FileIo::GetIdentity(file, written);
   });
-  if (held) FileIo::ReleaseTermination();
+  // A file renamed over the path, or the path removed, while the bytes went
+  // out: they are in a file the game no longer runs.
+  FileIo::FileIdentity named;
+  if (changed && !(FileIo::GetIdentityAt(path, named) && named == written)) {
+    changed = false;
+    elsewhere = true;
+  }
+  if (held) FileIo::ReleaseTermination(beforeHeldSignalEnds);
   began = held;
-  lastOutcome = changed ? WriteOutcome::Written : elsewhere ? WriteOutcome::ChangedElsewhere : WriteOutcome::Failed;
+  lastReport = WriteReport{};
+  lastReport.Outcome = changed     ? WriteOutcome::Written
+                       : elsewhere ? WriteOutcome::ChangedElsewhere
+                                   : WriteOutcome::Failed;
+  lastReport.NoBackup = held && !backedUp;
+  if (unlocked && !unlockedSaid) {
+    lastReport.Unlocked = true;
+    unlockedSaid = true;
+  }
+  if (lockFailed) lastReport.Why = "cannot lock Main.exe: " + FileIo::ErrorText(lockError);
+  if (beyondLimit) {
+    lastReport.Why = "file-size limit: offset " + std::to_string(end - 1) + " cannot be written";
+  }
   return changed;
 }
 
-// A change of the correction's bytes under the protocol above: compared with
-// what this run knows of them, then choose(file, points) picks the thirteen
-// bytes to write. What was written is what this run knows from then on.
+// A change of the correction's bytes under the protocol above (after the 23
+// values of table when one is given): compared with what this run knows of
+// them, then choose(file, points) picks the thirteen bytes to write. What
+// was written is what this run knows from then on.
 template <typename Choose>
-bool ChangeCorrection(const std::string& path, Choose&& choose) {
+bool ChangeCorrection(const std::string& path, const ParameterTable* table, Choose&& choose) {
   std::array<PatchPoint, 13> points{};
   bool began = false;
+  const auto tableOrder = table != nullptr ? InSaveOrder(*table) : std::array<PatchPoint, PatchPointCount>{};
+  const std::span<const PatchPoint> tablePoints(tableOrder.data(), table != nullptr ? tableOrder.size() : 0);
   const bool changed = ChangeGameFile(
-      path, began,
-      [](Handle file) noexcept {
-        return HoldsValues(file, std::span<const PatchPoint>(known.Correction.data(), known.CorrectionKnown));
+      path, std::max(EndOf(tablePoints), EndOf(CorrectionPoints({}))), began,
+      [&tablePoints](Handle file) noexcept {
+        return (tablePoints.empty() || !known.HasTable || HoldsValues(file, known.Table)) &&
+               HoldsValues(file, std::span<const PatchPoint>(known.Correction.data(), known.CorrectionKnown));
       },
-      [&](Handle file) noexcept { return choose(file, points) && WriteRuns(file, points); });
+      [&](Handle file) noexcept {
+        return choose(file, points) && WriteRuns(file, tablePoints) && WriteRuns(file, CorrectionWriteOrder(points));
+      });
   if (changed) {
     known.Correction = points;
     known.CorrectionKnown = points.size();
+    if (table != nullptr) {
+      known.Table = *table;
+      known.HasTable = true;
+    }
   } else if (began) {
     // A write that failed halfway: the file holds old and new bytes.
     known.CorrectionKnown = 0;
+    if (table != nullptr) known.HasTable = false;
   }
   return changed;
 }
@@ -305,9 +425,10 @@ bool LoadTable(const std::string& path, ParameterTable& table) {
 bool SaveTable(const std::string& path, const ParameterTable& table) {
   // Every byte is written, also where the file already holds it.
   bool began = false;
+  const auto ordered = InSaveOrder(table);
   const bool saved = ChangeGameFile(
-      path, began, [](Handle file) noexcept { return !known.HasTable || HoldsValues(file, known.Table); },
-      [&table](Handle file) noexcept { return WriteRuns(file, table); });
+      path, EndOf(ordered), began, [](Handle file) noexcept { return !known.HasTable || HoldsValues(file, known.Table); },
+      [&ordered](Handle file) noexcept { return WriteRuns(file, ordered); });
   if (saved) {
     known.Table = table;
     known.HasTable = true;
@@ -319,7 +440,7 @@ bool SaveTable(const std::string& path, const ParameterTable& table) {
 }
 
 bool ApplyCorrection(const std::string& path) {
-  return ChangeCorrection(path, [](Handle file, std::array<PatchPoint, 13>& points) noexcept {
+  return ChangeCorrection(path, nullptr, [](Handle file, std::array<PatchPoint, 13>& points) noexcept {
     std::array<std::uint8_t, 3> toggle{};
     if (!FileIo::ReadAt(file, CorrectionToggleOffset, toggle.data(), toggle.size())) return false;
     // Only the first byte decides: state A becomes B, anything else A.
@@ -328,7 +449,17 @@ bool ApplyCorrection(const std::string& path) {
   });
 }
 
-WriteOutcome LastWriteOutcome() { return lastOutcome; }
+WriteOutcome LastWriteOutcome() { return lastReport.Outcome; }
+
+const WriteReport& LastWriteReport() { return lastReport; }
+
+bool NoBackupForeseen(const std::string& path) {
+  const std::string backup = path + ".bak";
+  if (FileIo::NameTaken(backup)) return !IsKnownReleaseAt(backup);
+  return !FileIo::MayCreateBeside(backup);
+}
+
+void SetBeforeHeldSignalEnds(void (*giveBack)()) { beforeHeldSignalEnds = giveBack; }
 
 // The correction's bytes on their own, for showing its state and for putting
 // back the state of a copy of the file.
@@ -339,19 +470,32 @@ bool KnownCorrectionToggle(std::array<std::uint8_t, 3>& toggle) {
 }
 
 bool ReadCorrectionState(const std::string& path, CorrectionState& state) {
-  return FileIo::WithExistingFile(path, Access::ReadOnly, [&state](Handle file) noexcept {
+  bool checkedFile = false;
+  const bool read = FileIo::WithExistingFile(path, Access::ReadOnly, [&state, &checkedFile](Handle file) noexcept {
     if (!FileIo::ReadAt(file, CorrectionToggleOffset, state.data(), 3)) return false;
     for (std::size_t step = 0; step < CorrectionBytes.size(); ++step) {
       if (!ReadByte(file, CorrectionBytes[step].Offset, state[3 + step])) return false;
     }
+    checkedFile = known.HasIdentity && IsCheckedFile(file);
+    return true;
+  });
+  if (read && checkedFile) {
+    known.Correction = PointsOf(state);
+    known.CorrectionKnown = known.Correction.size();
+  }
+  return read;
+}
+
+bool WriteCorrectionState(const std::string& path, const CorrectionState& state) {
+  return ChangeCorrection(path, nullptr, [&state](Handle, std::array<PatchPoint, 13>& points) noexcept {
+    points = PointsOf(state);
     return true;
   });
 }
 
-bool WriteCorrectionState(const std::string& path, const CorrectionState& state) {
-  return ChangeCorrection(path, [&state](Handle, std::array<PatchPoint, 13>& points) noexcept {
-    points = CorrectionPoints({state[0], state[1], state[2]});
-    for (std::size_t step = 0; step < CorrectionBytes.size(); ++step) points[3 + step].Value = state[3 + step];
+bool WriteTableAndCorrection(const std::string& path, const ParameterTable& table, const CorrectionState& state) {
+  return ChangeCorrection(path, &table, [&state](Handle, std::array<PatchPoint, 13>& points) noexcept {
+    points = PointsOf(state);
     return true;
   });
 }

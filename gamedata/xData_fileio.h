@@ -45,21 +45,57 @@ bool WithExistingFile(const std::string& path, Access access, Work&& work) {
 // The file's current size in bytes.
 bool GetSize(Handle file, std::uint64_t& size);
 
-// What names a file whatever path leads to it: the device and inode on POSIX,
-// the volume serial number and file index on Windows. Two open files with
-// equal identities are the same file.
+// What names a file whatever path leads to it, also across a delete and a
+// re-create that reuses its number: on POSIX the device and inode, with the
+// birth time (statx) where the file system keeps one and the inode generation
+// where it can be read; on Windows the volume serial number and the 128-bit
+// file id (the 64-bit file index where that is all the system tells). What
+// cannot be read is 0 on every look, so it compares equal. Two open files
+// with equal identities are the same file.
 struct FileIdentity {
   std::uint64_t Volume = 0;
   std::uint64_t Index = 0;
+  std::uint64_t IndexHigh = 0;
+  std::int64_t BirthSeconds = 0;
+  std::uint32_t BirthNanoseconds = 0;
+  std::uint64_t Generation = 0;
   bool operator==(const FileIdentity&) const = default;
 };
 bool GetIdentity(Handle file, FileIdentity& identity);
 
+// The identity of the file that path names now (followed through links),
+// without changing it; false when nothing that can be opened is there.
+bool GetIdentityAt(const std::string& path, FileIdentity& identity);
+
+// How taking the lock went.
+enum class LockResult {
+  Locked,       // exclusive, until the file is closed
+  Unsupported,  // the file system has no locks (some network shares)
+  Held,         // another program holds a lock on the file, shared or exclusive
+  Failed,       // any other error; error tells which
+};
+
 // Takes an exclusive lock on the whole open file, so that no other program
-// that locks it too (a second copy of this one) writes it meanwhile. Waits
-// for a lock held elsewhere at most about a second; false when it was not
-// had by then. The lock ends when the file is closed.
-bool LockExclusive(Handle file);
+// that locks it too (a second copy of this one) writes it meanwhile, and no
+// reader that holds a shared lock sees it half written. Waits for a lock held
+// elsewhere at most about a second. The lock ends when the file is closed.
+LockResult LockExclusive(Handle file, int& error);
+
+// A short English text for an error that LockExclusive reported.
+std::string ErrorText(int error);
+
+// False when this process may not write a byte at end - 1 of a file (a limit
+// on the size of the files it writes, as prlimit sets).
+bool WithinSizeLimit(std::uint64_t end);
+
+// True when a new file could be created in the directory of path as far as
+// can be told before trying (its permissions and a read-only mount); false
+// when it certainly cannot.
+bool MayCreateBeside(const std::string& path);
+
+// True when anything at all is at path (a file, a directory, a link, even a
+// dangling one).
+bool NameTaken(const std::string& path);
 
 // Reads exactly count bytes at offset; fewer bytes available is a failure.
 bool ReadAt(Handle file, std::uint64_t offset, void* buffer, std::size_t count);
@@ -98,11 +134,13 @@ bool CopyToNewFile(Handle source, const std::string& target, const CopyTimes& ti
 // Holds the signals or console events that would end or stop the run, from
 // the backup of a change until its times are put back and the file is
 // closed, so that a change is never cut in half. On POSIX that is every
-// signal that can be blocked, and SIGXFSZ is ignored meanwhile, so that a
-// file-size limit fails the write instead of ending the run. What arrives
-// meanwhile is delivered on release and then acts as it would have. Calls do
-// not nest.
+// signal that can be blocked, the two that the C library keeps for itself
+// included, and SIGXFSZ is ignored meanwhile, so that a file-size limit fails
+// the write instead of ending the run. What arrives meanwhile is delivered on
+// release and then acts as it would have; when one of them is about to end
+// the run by its default action, beforeEnd runs first (to give the terminal
+// back). Calls do not nest.
 void HoldTermination();
-void ReleaseTermination();
+void ReleaseTermination(void (*beforeEnd)());
 
 }  // namespace xData::FileIo

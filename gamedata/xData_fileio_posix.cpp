@@ -2,13 +2,20 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <linux/fs.h>
+#endif
 
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "xData_fileio.h"
 #include "xUnitFileHelpers.h"
@@ -88,10 +95,77 @@ timespec TimespecOf(const xUnit::FileInstant& instant) {
   return time;
 }
 
-// Saved by HoldTermination, given back by ReleaseTermination.
-sigset_t maskBeforeHold;
-struct sigaction fileSizeActionBeforeHold;
+// The signal mask as the kernel keeps it: one bit per signal, 1 to 64. The C
+// library's sigprocmask leaves out the two signals it keeps for its threads
+// (32 and 33), which sent with kill would still end the run; this program
+// runs one thread, so the system call itself blocks them too.
+using KernelMask = std::uint64_t;
+constexpr int KernelSignals = 64;
+constexpr KernelMask Bit(int signal) { return KernelMask{1} << (signal - 1); }
 
+bool SetKernelMask(int how, const KernelMask* mask, KernelMask* old) {
+#if defined(__linux__) && defined(SYS_rt_sigprocmask)
+  return ::syscall(SYS_rt_sigprocmask, how, mask, old, sizeof(KernelMask)) == 0;
+#else
+  // Elsewhere the C library's mask is the whole mask.
+  sigset_t set;
+  sigset_t before;
+  sigemptyset(&set);
+  for (int signal = 1; mask != nullptr && signal < NSIG && signal <= KernelSignals; ++signal) {
+    if ((*mask & Bit(signal)) != 0) sigaddset(&set, signal);
+  }
+  if (::sigprocmask(how, mask != nullptr ? &set : nullptr, &before) != 0) return false;
+  if (old != nullptr) {
+    *old = 0;
+    for (int signal = 1; signal < NSIG && signal <= KernelSignals; ++signal) {
+      if (sigismember(&before, signal) == 1) *old |= Bit(signal);
+    }
+  }
+  return true;
+#endif
+}
+
+KernelMask PendingSignals() {
+  KernelMask pending = 0;
+#if defined(__linux__) && defined(SYS_rt_sigpending)
+  if (::syscall(SYS_rt_sigpending, &pending, sizeof pending) != 0) return 0;
+#else
+  sigset_t set;
+  if (::sigpending(&set) != 0) return 0;
+  for (int signal = 1; signal < NSIG && signal <= KernelSignals; ++signal) {
+    if (sigismember(&set, signal) == 1) pending |= Bit(signal);
+  }
+#endif
+  return pending;
+}
+
+// True when signal, delivered now, ends the process by its default action:
+// no handler is installed and it is not ignored, and its default is not to
+// be ignored or to stop. The C library refuses to tell the action of the two
+// signals it keeps for itself; a single-threaded run never sets one, so they
+// have their default.
+bool EndsTheRun(int signal) {
+  switch (signal) {
+    case SIGCHLD:
+    case SIGCONT:
+    case SIGURG:
+    case SIGWINCH:
+    case SIGSTOP:
+    case SIGTSTP:
+    case SIGTTIN:
+    case SIGTTOU:
+      return false;
+    default:
+      break;
+  }
+  struct sigaction action {};
+  if (::sigaction(signal, nullptr, &action) != 0) return errno == EINVAL && signal < KernelSignals + 1;
+  return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_DFL;
+}
+
+// Saved by HoldTermination, given back by ReleaseTermination.
+KernelMask maskBeforeHold = 0;
+struct sigaction fileSizeActionBeforeHold;
 }  // namespace
 
 bool OpenExisting(const std::string& path, Access access, Handle& file) {
@@ -146,27 +220,70 @@ bool WriteAt(Handle file, std::uint64_t offset, const void* data, std::size_t co
 bool GetIdentity(Handle file, FileIdentity& identity) {
   struct stat status {};
   if (::fstat(Fd(file), &status) != 0) return false;
+  identity = FileIdentity{};
   identity.Volume = static_cast<std::uint64_t>(status.st_dev);
   identity.Index = static_cast<std::uint64_t>(status.st_ino);
+  // An inode number freed by a delete is soon given to the next new file;
+  // its birth time and its generation tell the two apart.
+#if defined(STATX_BTIME)
+  struct statx extended {};
+  if (::statx(Fd(file), "", AT_EMPTY_PATH, STATX_BTIME, &extended) == 0 && (extended.stx_mask & STATX_BTIME) != 0) {
+    identity.BirthSeconds = extended.stx_btime.tv_sec;
+    identity.BirthNanoseconds = extended.stx_btime.tv_nsec;
+  }
+#endif
+#if defined(FS_IOC_GETVERSION)
+  // The kernel hands the generation over as an int.
+  int generation = 0;
+  if (::ioctl(Fd(file), FS_IOC_GETVERSION, &generation) == 0) {
+    identity.Generation = static_cast<std::uint32_t>(generation);
+  }
+#endif
   return true;
 }
 
-bool LockExclusive(Handle file) {
+bool GetIdentityAt(const std::string& path, FileIdentity& identity) {
+  // Opened without access to its bytes: O_PATH would do, but the ioctl for
+  // the generation needs a real descriptor; reading opens nothing of the
+  // content and moves no time.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  const bool known = GetIdentity(static_cast<Handle>(fd), identity);
+  CloseFd(fd);
+  return known;
+}
+
+LockResult LockExclusive(Handle file, int& error) {
   // Polled rather than waited for in the kernel, so that the wait has an end.
   timespec deadline{};
   ::clock_gettime(CLOCK_MONOTONIC, &deadline);
   deadline.tv_sec += 1;
   for (;;) {
-    if (::flock(Fd(file), LOCK_EX | LOCK_NB) == 0) return true;
-    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    if (::flock(Fd(file), LOCK_EX | LOCK_NB) == 0) return LockResult::Locked;
+    error = errno;
+    if (error == ENOLCK || error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS) return LockResult::Unsupported;
+    if (error != EWOULDBLOCK && error != EINTR) return LockResult::Failed;
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     if (now.tv_sec > deadline.tv_sec || (now.tv_sec == deadline.tv_sec && now.tv_nsec >= deadline.tv_nsec)) {
-      return false;
+      return LockResult::Held;
     }
     const timespec pause{0, 10'000'000};
     ::nanosleep(&pause, nullptr);
   }
+}
+
+std::string ErrorText(int error) { return std::strerror(error); }
+
+bool WithinSizeLimit(std::uint64_t end) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
+  return end <= static_cast<std::uint64_t>(limit.rlim_cur);
+}
+
+bool NameTaken(const std::string& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0 || errno != ENOENT;
 }
 
 bool Flush(Handle file) { return ::fsync(Fd(file)) == 0; }
@@ -217,6 +334,11 @@ bool CopyToNewFile(Handle source, const std::string& target, const CopyTimes& ke
   return copied;
 }
 
+bool MayCreateBeside(const std::string& path) {
+  const std::string directory = DirectoryOf(path);
+  return ::access(directory.c_str(), W_OK | X_OK) == 0 || (errno != EACCES && errno != EROFS && errno != EPERM);
+}
+
 void HoldTermination() {
   // Every signal that can be blocked: any of them, sent with kill, would
   // otherwise end the run between two writes. SIGXFSZ alone is not blocked
@@ -227,18 +349,24 @@ void HoldTermination() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGXFSZ, &ignore, &fileSizeActionBeforeHold);
-  sigset_t held;
-  sigfillset(&held);
-  sigdelset(&held, SIGXFSZ);
-  sigprocmask(SIG_BLOCK, &held, &maskBeforeHold);
+  const KernelMask held = ~KernelMask{0} & ~Bit(SIGXFSZ) & ~Bit(SIGKILL) & ~Bit(SIGSTOP);
+  SetKernelMask(SIG_BLOCK, &held, &maskBeforeHold);
 }
 
-void ReleaseTermination() {
+void ReleaseTermination(void (*beforeEnd)()) {
   sigaction(SIGXFSZ, &fileSizeActionBeforeHold, nullptr);
-  // A signal that came meanwhile is delivered here, to the handlers the run
+  // A signal that came meanwhile is delivered below, to the handlers the run
   // has installed, which give the terminal back and end or stop the run, or
-  // to its default action.
-  sigprocmask(SIG_SETMASK, &maskBeforeHold, nullptr);
+  // to its default action. A default action that ends the run gives nothing
+  // back by itself: beforeEnd does it first, here, outside any handler.
+  const KernelMask pending = PendingSignals() & ~maskBeforeHold;
+  for (int signal = 1; beforeEnd != nullptr && signal <= KernelSignals; ++signal) {
+    if ((pending & Bit(signal)) != 0 && EndsTheRun(signal)) {
+      beforeEnd();
+      break;
+    }
+  }
+  SetKernelMask(SIG_SETMASK, &maskBeforeHold, nullptr);
 }
 
 }  // namespace xData::FileIo

@@ -25,25 +25,10 @@ HANDLE AsHandle(Handle file) { return reinterpret_cast<HANDLE>(file); }
 // but a larger request is still carried out in pieces.
 constexpr std::size_t MaxPiece = 0x40000000;
 
-// A FILETIME counts 100-nanosecond ticks since 1601-01-01 UTC.
-constexpr std::int64_t TicksPerSecond = 10'000'000;
-constexpr std::int64_t SecondsFrom1601To1970 = 11'644'473'600;
-
-bool FileTimeOf(const xUnit::FileInstant& instant, FILETIME& time) {
-  if (instant.Seconds < -SecondsFrom1601To1970 || instant.Seconds > INT64_MAX / TicksPerSecond - SecondsFrom1601To1970) {
-    return false;
-  }
-  const std::uint64_t ticks = static_cast<std::uint64_t>((instant.Seconds + SecondsFrom1601To1970) * TicksPerSecond +
-                                                         instant.Nanoseconds / 100);
-  time.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFFu);
-  time.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
-  return true;
-}
-
 // A given time converted, or the source's own when none is given or it has
 // no file time.
 const FILETIME* Chosen(const xUnit::FileInstant* given, FILETIME& converted, const FILETIME& own) {
-  return given != nullptr && FileTimeOf(*given, converted) ? &converted : &own;
+  return given != nullptr && xUnit::FileTimeOf(*given, converted) ? &converted : &own;
 }
 
 // Opens the fixed temporary name of a copy as a new file. A file that a
@@ -144,12 +129,42 @@ bool WriteAt(Handle file, std::uint64_t offset, const void* data, std::size_t co
 bool GetIdentity(Handle file, FileIdentity& identity) {
   BY_HANDLE_FILE_INFORMATION information{};
   if (!GetFileInformationByHandle(AsHandle(file), &information)) return false;
+  identity = FileIdentity{};
   identity.Volume = information.dwVolumeSerialNumber;
   identity.Index = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+  // The 64-bit index can repeat on a file system with 128-bit ids (ReFS);
+  // the whole id and the 64-bit volume serial number are asked for where the
+  // system has them (Windows 8 and later), with the layout and class number
+  // of its FILE_ID_INFO.
+  struct {
+    ULONGLONG VolumeSerialNumber;
+    BYTE FileId[16];
+  } id{};
+  constexpr int FileIdInfoClass = 18;
+  if (GetFileInformationByHandleEx(AsHandle(file), static_cast<FILE_INFO_BY_HANDLE_CLASS>(FileIdInfoClass), &id,
+                                   sizeof id)) {
+    identity.Volume = id.VolumeSerialNumber;
+    identity.Index = 0;
+    identity.IndexHigh = 0;
+    for (int i = 7; i >= 0; --i) identity.Index = (identity.Index << 8) | id.FileId[i];
+    for (int i = 15; i >= 8; --i) identity.IndexHigh = (identity.IndexHigh << 8) | id.FileId[i];
+  }
   return true;
 }
 
-bool LockExclusive(Handle file) {
+bool GetIdentityAt(const std::string& path, FileIdentity& identity) {
+  const auto wide = xUnit::WideFromGbk(path);
+  if (!wide) return false;
+  // No access to the bytes is asked for: only the file's information.
+  const HANDLE opened = CreateFileW(wide->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) return false;
+  const bool known = GetIdentity(reinterpret_cast<Handle>(opened), identity);
+  CloseHandle(opened);
+  return known;
+}
+
+LockResult LockExclusive(Handle file, int& error) {
   // Polled rather than waited for, so that the wait has an end. The tick
   // count's unsigned difference stays right across its wrap-around.
   const DWORD start = GetTickCount();
@@ -157,18 +172,37 @@ bool LockExclusive(Handle file) {
     OVERLAPPED whole{};
     if (LockFileEx(AsHandle(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
                    &whole)) {
-      return true;
+      return LockResult::Locked;
     }
-    if (GetLastError() != ERROR_LOCK_VIOLATION || GetTickCount() - start >= 1000) return false;
+    const DWORD last = GetLastError();
+    error = static_cast<int>(last);
+    if (last == ERROR_NOT_SUPPORTED || last == ERROR_INVALID_FUNCTION) return LockResult::Unsupported;
+    if (last != ERROR_LOCK_VIOLATION) return LockResult::Failed;
+    if (GetTickCount() - start >= 1000) return LockResult::Held;
     Sleep(10);
   }
+}
+
+std::string ErrorText(int error) { return "Windows error " + std::to_string(error); }
+
+// Windows sets no limit on the size of the files a process writes.
+bool WithinSizeLimit(std::uint64_t) { return true; }
+
+// Whether a directory takes a new file is known only by trying.
+bool MayCreateBeside(const std::string&) { return true; }
+
+bool NameTaken(const std::string& path) {
+  const auto wide = xUnit::WideFromGbk(path);
+  if (!wide || GetFileAttributesW(wide->c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+  const DWORD last = GetLastError();
+  return last != ERROR_FILE_NOT_FOUND && last != ERROR_PATH_NOT_FOUND;
 }
 
 bool Flush(Handle file) { return FlushFileBuffers(AsHandle(file)) != FALSE; }
 
 bool SetTime(Handle file, xUnit::FileTimeKind kind, const xUnit::FileInstant& instant) {
   FILETIME time{};
-  if (!FileTimeOf(instant, time)) return false;
+  if (!xUnit::FileTimeOf(instant, time)) return false;
   switch (kind) {
     case xUnit::Creation:
       return SetFileTime(AsHandle(file), &time, nullptr, nullptr) != FALSE;
@@ -250,7 +284,9 @@ void HoldTermination() {
   InterlockedExchange(&holding, 1);
 }
 
-void ReleaseTermination() {
+// A console event goes on to the console's own handler, which gives the
+// console back; beforeEnd is not needed here.
+void ReleaseTermination(void (*)()) {
   if (released == nullptr) return;
   InterlockedExchange(&holding, 0);
   SetEvent(released);

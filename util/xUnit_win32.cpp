@@ -44,16 +44,6 @@ FileInstant InstantOf(const FILETIME& time) {
   return instant;
 }
 
-bool FileTimeOf(const FileInstant& instant, FILETIME& time) {
-  if (instant.Seconds < -SecondsFrom1601To1970 || instant.Seconds > INT64_MAX / TicksPerSecond - SecondsFrom1601To1970) {
-    return false;
-  }
-  const std::uint64_t ticks = static_cast<std::uint64_t>((instant.Seconds + SecondsFrom1601To1970) * TicksPerSecond +
-                                                         instant.Nanoseconds / 100);
-  time.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFFu);
-  time.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
-  return true;
-}
 
 // Sets the selected time of the file at path to the UTC file time utc.
 bool SetTimeAt(const std::string& path, FileTimeKind kind, const FILETIME& utc) {
@@ -80,6 +70,17 @@ bool SetTimeAt(const std::string& path, FileTimeKind kind, const FILETIME& utc) 
 }
 
 }  // namespace
+
+bool FileTimeOf(const FileInstant& instant, _FILETIME& time) {
+  if (instant.Seconds < -SecondsFrom1601To1970 || instant.Seconds > INT64_MAX / TicksPerSecond - SecondsFrom1601To1970) {
+    return false;
+  }
+  const std::uint64_t ticks = static_cast<std::uint64_t>((instant.Seconds + SecondsFrom1601To1970) * TicksPerSecond +
+                                                         instant.Nanoseconds / 100);
+  time.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFFu);
+  time.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+  return true;
+}
 
 std::filesystem::path NativePath(const std::string& path) {
   return std::filesystem::path(WideFromGbk(path).value_or(std::wstring()));

@@ -348,6 +348,42 @@ TEST_F(AnotherProgramAtTheFile, SignalsSentDuringASaveWaitUntilItIsComplete) {
   for (const auto& point : GameFileMaker::ReleasePatchPoints) EXPECT_EQ(bytes[point.Offset], point.Value);
 }
 
+// Signals whose default action ends the run and that the run has no
+// handler for (the two the C library keeps for itself, 32 and 33, the
+// real-time ones, SIGPWR), each sent with kill after the save's first
+// write: the save completes, its times go back, and the run ends of the
+// signal with the terminal given back, as after Ctrl+C.
+TEST_F(AnotherProgramAtTheFile, SignalsWithoutAHandlerWaitAndGiveTheTerminalBack) {
+  for (const int signal : {32, 33, SIGRTMIN, SIGRTMAX, SIGPWR, SIGSTKFLT}) {
+    SCOPED_TRACE("signal " + std::to_string(signal));
+    MakeGameFile(NoDefaultsLayout());
+    SetTimes(GameFile, Accessed, Written);
+    const std::string pause = Root + "/paused";
+    ASSERT_TRUE(StartWith(Watched({{"WATCH_MAIN_EXE_PAUSE", pause}, {"WATCH_MAIN_EXE_PAUSE_AT", "1"}})));
+    ASSERT_TRUE(SendAndWait("D", MainRows.Answer, U8(u8"确认都恢复到默认值吗")));
+    ASSERT_TRUE(SendAndWait("y", MainRows.Answer, U8(u8"已恢复到默认值")));
+    Screen().Send(Enter);
+    ASSERT_TRUE(WaitMainMenu());
+    ASSERT_TRUE(SendAndWait("s", MainRows.Answer, Save.Question));
+    Screen().Send("y");
+    ASSERT_TRUE(Screen().WaitUntil([&] { return fs::exists(pause); }, "the save paused after its first write"));
+    Screen().Signal(signal);
+    fs::remove(pause);
+    const auto status = Screen().WaitExit(30s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal) << *status;
+    const struct stat times = StatOf(GameFile);
+    EXPECT_EQ(times.st_mtim.tv_sec, Written - 1);
+    const auto bytes = GameBytes();
+    for (const auto& point : GameFileMaker::ReleasePatchPoints) EXPECT_EQ(bytes[point.Offset], point.Value);
+    EXPECT_FALSE(Screen().AlternateScreen());
+    EXPECT_TRUE(Screen().CursorVisible());
+    const termios modes = Screen().TermiosNow();
+    EXPECT_TRUE((modes.c_lflag & ICANON) != 0 && (modes.c_lflag & ECHO) != 0);
+    fs::remove(GameFile + ".bak");
+  }
+}
+
 // Under a file-size limit below the game file's end the save cannot write
 // its bytes past the limit: the failure message shows (no note: nobody else
 // changed the file), and the run goes on instead of ending of SIGXFSZ.
@@ -357,41 +393,81 @@ TEST_F(AnotherProgramAtTheFile, AFileSizeLimitFailsTheSaveInsteadOfEndingTheRun)
   TestTerminal::Options options = RunOptions();
   options.Argv = {"/usr/bin/prlimit", "--fsize=500000", Program};
   ASSERT_TRUE(StartWith(options));
-  // The formation chance (key 4, offset 667895) lies past the limit.
+  // The formation chance (key 4, offset 667895) lies past the limit; the
+  // switch of key 2 (offset 410324) before it.
+  ASSERT_TRUE(EditOne());
   ASSERT_TRUE(SendAndWait("4", MainRows.Answer, U8(u8"(5-95)")));
   TypeLine("33");
   ASSERT_TRUE(WaitMainMenu());
-  ASSERT_TRUE(RunExpecting(Save, SaveFailed, false));
-  EXPECT_NE(GameBytes()[GameFileMaker::ReleasePatchPoints[xData::FormationChance - 1].Offset], 33);
+  const auto before = GameBytes();
+  ASSERT_TRUE(SendAndWait("s", MainRows.Answer, Save.Question));
+  ASSERT_TRUE(SendAndWait("y", MainRows.Answer, SaveFailed));
+  // Nothing of the save was written, no backup either, and the line under
+  // the message says why.
+  EXPECT_TRUE(GameBytes() == before);
+  EXPECT_FALSE(fs::exists(GameFile + ".bak"));
+  ASSERT_TRUE(Screen().WaitForText(MainRows.Below, "file-size limit")) << Screen().Dump();
+  EXPECT_EQ(Screen().Foreground(Screen().ColumnOf(MainRows.Below, "file-size limit"), MainRows.Below), Red);
+  Screen().Send(Enter);
+  ASSERT_TRUE(WaitMainMenu());
   ASSERT_TRUE(ExitProgram()) << "the run did not go on after the failed save";
 }
 
-// The times are put back on the file the save wrote, while it is still open:
-// a file renamed into place after the last write keeps its own times, the
-// written one gets the start-up times.
-TEST_F(AnotherProgramAtTheFile, TimesGoOnTheWrittenFileNotOnOneRenamedIntoPlace) {
-  MakeGameFile();
-  SetTimes(GameFile, Accessed, Written);
-  const std::string kept = GameDirectory + "/kept";
-  fs::create_hard_link(GameFile, kept);
-  const std::string newcomer = Root + "/newcomer";
-  MakeGameFile({}, newcomer);
-  SetTimes(newcomer, Accessed + 1000, Written + 1000);
-  const std::string pause = Root + "/paused";
-  // 23 bytes in 17 runs: the pause comes after the last write.
-  ASSERT_TRUE(StartWith(Watched({{"WATCH_MAIN_EXE_PAUSE", pause}, {"WATCH_MAIN_EXE_PAUSE_AT", "17"}})));
-  ASSERT_TRUE(EditOne());
-  ASSERT_TRUE(SendAndWait("s", MainRows.Answer, Save.Question));
-  Screen().Send("y");
-  ASSERT_TRUE(Screen().WaitUntil([&] { return fs::exists(pause); }, "the save paused after its last write"));
-  fs::rename(newcomer, GameFile);
-  fs::remove(pause);
-  ASSERT_TRUE(Screen().WaitForText(MainRows.Answer, Saved));
-  const struct stat written = StatOf(kept);
-  EXPECT_EQ(written.st_mtim.tv_sec, Written - 1);
-  EXPECT_EQ(written.st_atim.tv_sec, Accessed - 1);
-  const struct stat arrived = StatOf(GameFile);
-  EXPECT_EQ(arrived.st_mtim.tv_sec, Written + 1000);
+// A file renamed over Main.exe while the bytes go out (after the last write,
+// before the flush): the bytes went into the file that the game no longer
+// runs, so the save fails with the note, the menu save and --import alike.
+// The times are put back on the file the save wrote, while it was still
+// open: the file renamed into place keeps its own.
+TEST_F(AnotherProgramAtTheFile, AFileRenamedOverTheGameDuringTheWritesFailsTheChange) {
+  for (const bool menu : {true, false}) {
+    SCOPED_TRACE(menu ? "the menu's save" : "--import");
+    MakeGameFile();
+    SetTimes(GameFile, Accessed, Written);
+    const std::string kept = GameDirectory + "/kept";
+    fs::create_hard_link(GameFile, kept);
+    const std::string newcomer = Root + "/newcomer";
+    MakeGameFile({}, newcomer);
+    SetTimes(newcomer, Accessed + 1000, Written + 1000);
+    const auto arrivedBytes = GameBytes(newcomer);
+    const std::string pause = Root + "/paused";
+    // 23 bytes in 17 runs: the pause comes after the last write. An import
+    // of one setting writes the 23 bytes too.
+    TestTerminal::Options options = Watched({{"WATCH_MAIN_EXE_PAUSE", pause}, {"WATCH_MAIN_EXE_PAUSE_AT", "17"}});
+    if (menu) {
+      ASSERT_TRUE(StartWith(options));
+      ASSERT_TRUE(EditOne());
+      ASSERT_TRUE(SendAndWait("s", MainRows.Answer, Save.Question));
+      Screen().Send("y");
+    } else {
+      const std::string rules = Root + "/rules.txt";
+      std::ofstream(rules) << "rewards_keep_command = yes\n";
+      options.Argv.insert(options.Argv.end(), {"--import", rules});
+      Start(options);
+    }
+    ASSERT_TRUE(Screen().WaitUntil([&] { return fs::exists(pause); }, "the change paused after its last write"));
+    fs::rename(newcomer, GameFile);
+    fs::remove(pause);
+    if (menu) {
+      ASSERT_TRUE(Screen().WaitForText(MainRows.Answer, SaveFailed)) << Screen().Dump();
+      ASSERT_TRUE(Screen().WaitForText(MainRows.Below, ChangedElsewhere)) << Screen().Dump();
+      Screen().Send(Enter);
+      ASSERT_TRUE(WaitMainMenu());
+      ASSERT_TRUE(ExitProgram());
+    } else {
+      const auto status = Screen().WaitExit();
+      ASSERT_TRUE(status.has_value());
+      EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2) << *status;
+    }
+    EXPECT_TRUE(GameBytes() == arrivedBytes) << "the file renamed into place was written";
+    const struct stat written = StatOf(kept);
+    EXPECT_EQ(written.st_mtim.tv_sec, Written - 1);
+    EXPECT_EQ(written.st_atim.tv_sec, Accessed - 1);
+    const struct stat arrived = StatOf(GameFile);
+    EXPECT_EQ(arrived.st_mtim.tv_sec, Written + 1000);
+    fs::remove(kept);
+    fs::remove(GameFile);
+    fs::remove(GameFile + ".bak");
+  }
 }
 
 // What a save asks of the file: the lock, the reads of the 31 bytes it
@@ -468,6 +544,329 @@ TEST_F(AnotherProgramAtTheFile, AFailedFlushIsAFailedSave) {
   ASSERT_TRUE(EditOne());
   ASSERT_TRUE(RunExpecting(Save, SaveFailed, false));
   ASSERT_TRUE(RunExpecting(Correction, CorrectionFailed, false));
+}
+
+// ---------------------------------------------------------------------------
+// A cut after any write: the program killed (SIGKILL, as a power cut would
+// stop it) right after the n-th write of a change, for every n.
+
+// The offsets of the correction's thirteen bytes.
+std::vector<std::uint32_t> CorrectionOffsets() {
+  std::vector<std::uint32_t> offsets = {325957, 325958, 325959};
+  for (const auto& point : xData::CorrectionBytes) offsets.push_back(point.Offset);
+  return offsets;
+}
+
+// A setting kept in several bytes that go out in more than one write: the
+// byte the program reads its state from, and the others.
+struct SplitSetting {
+  const char* Name;
+  std::uint32_t Teller;
+  std::vector<std::uint32_t> Others;
+};
+std::vector<SplitSetting> SplitSettings() {
+  const auto offsetOf = [](int position) { return GameFileMaker::ReleasePatchPoints[position - 1].Offset; };
+  std::vector<std::uint32_t> correctionOthers = CorrectionOffsets();
+  correctionOthers.erase(correctionOthers.begin());
+  return {
+      {"show_secluded_officers", offsetOf(xData::SecludedShownByte1),
+       {offsetOf(xData::SecludedShownByte2), offsetOf(xData::SecludedShownByte3)}},
+      {"oskett_growth_age", offsetOf(xData::OskettAge), {offsetOf(xData::OskettAgeNegated)}},
+      {"correction", 325957, correctionOthers},
+  };
+}
+
+// A file cut in the middle of a change from before to after: every byte is
+// one or the other, and a setting whose telling byte is new is new in all
+// its bytes, so that every setting reads as before or is wholly new.
+testing::AssertionResult ReadsAsBeforeOrAfter(const std::vector<std::uint8_t>& before,
+                                              const std::vector<std::uint8_t>& after,
+                                              const std::vector<std::uint8_t>& cut) {
+  for (std::size_t offset = 0; offset < cut.size(); ++offset) {
+    if (cut[offset] != before[offset] && cut[offset] != after[offset]) {
+      return testing::AssertionFailure() << "offset " << offset << " holds neither its old nor its new byte";
+    }
+  }
+  for (const SplitSetting& setting : SplitSettings()) {
+    if (cut[setting.Teller] == before[setting.Teller]) continue;
+    for (std::uint32_t other : setting.Others) {
+      if (cut[other] != after[other]) {
+        return testing::AssertionFailure() << setting.Name << " reads as new while offset " << other << " is old";
+      }
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
+// A file whose 23 patch bytes and 13 correction bytes all differ from what
+// the release holds (toggle in state B), so that every byte a change writes
+// changes.
+GameFileMaker::GameFileLayout EveryByteChangedLayout() {
+  GameFileMaker::GameFileLayout layout = NoDefaultsLayout();
+  layout.Bytes = {{325957, 150}, {325958, 136}, {325959, 19}};
+  for (const auto& point : xData::CorrectionBytes) layout.Bytes[point.Offset] = point.Value ^ 0x5A;
+  return layout;
+}
+
+class CutAfterEachWrite : public AnotherProgramAtTheFile {
+ protected:
+  // Runs the change (started by start, given the options of a run that
+  // pauses after the n-th write) for n = 1 to writes, killing the program at
+  // the pause each time, and checks the cut file; then the last run's file,
+  // complete, must be after.
+  void EveryCut(int writes, const std::function<testing::AssertionResult(TestTerminal::Options&)>& start,
+                const std::function<void()>& make, std::vector<std::uint8_t>& after) {
+    for (int n = 1; n <= writes; ++n) {
+      SCOPED_TRACE("killed after write " + std::to_string(n));
+      make();
+      const auto before = GameBytes();
+      const std::string pause = Root + "/paused";
+      TestTerminal::Options options =
+          Watched({{"WATCH_MAIN_EXE_PAUSE", pause}, {"WATCH_MAIN_EXE_PAUSE_AT", std::to_string(n)}});
+      ASSERT_TRUE(start(options));
+      ASSERT_TRUE(Screen().WaitUntil([&] { return fs::exists(pause); }, "the change paused"));
+      Screen().Signal(SIGKILL);
+      ASSERT_TRUE(Screen().WaitExit(30s).has_value());
+      fs::remove(pause);
+      EXPECT_TRUE(ReadsAsBeforeOrAfter(before, after, GameBytes()));
+      if (n == writes) {
+        EXPECT_TRUE(GameBytes() == after) << "the last write left bytes unwritten";
+      }
+    }
+  }
+
+  [[nodiscard]] testing::AssertionResult MenuCommand(TestTerminal::Options& options, const char* keys,
+                                                     const std::string& question) {
+    RETURN_IF_FAILED(StartWith(options));
+    if (std::string(keys) == "s") {
+      RETURN_IF_FAILED(SendAndWait("D", MainRows.Answer, U8(u8"确认都恢复到默认值吗")));
+      RETURN_IF_FAILED(SendAndWait("y", MainRows.Answer, U8(u8"已恢复到默认值")));
+      Screen().Send(Enter);
+      RETURN_IF_FAILED(WaitMainMenu());
+    }
+    RETURN_IF_FAILED(SendAndWait(keys, MainRows.Answer, question));
+    Screen().Send("y");
+    return testing::AssertionSuccess();
+  }
+
+  // The file as the release makes it, with bytes of the layout at offsets.
+  std::vector<std::uint8_t> Made(const GameFileMaker::GameFileLayout& layout) {
+    std::vector<std::uint8_t> bytes;
+    EXPECT_TRUE(GameFileMaker::MakeGameFileBytes(layout, bytes));
+    return bytes;
+  }
+};
+
+// A save of all 23 bytes goes out in 17 writes.
+TEST_F(CutAfterEachWrite, ASaveLeavesEverySettingOldOrNew) {
+  std::vector<std::uint8_t> after = Made(EveryByteChangedLayout());
+  for (const auto& point : GameFileMaker::ReleasePatchPoints) after[point.Offset] = point.Value;
+  EveryCut(
+      17, [&](TestTerminal::Options& options) { return MenuCommand(options, "s", Save.Question); },
+      [&] {
+        MakeGameFile(EveryByteChangedLayout());
+        fs::remove(GameFile + ".bak");
+      },
+      after);
+}
+
+// The correction goes out in five writes: four of the ten bytes, then the
+// toggle.
+TEST_F(CutAfterEachWrite, ACorrectionLeavesItOldOrNew) {
+  GameFileMaker::GameFileLayout corrected = EveryByteChangedLayout();
+  corrected.Bytes[325957] = 155;
+  corrected.Bytes[325958] = 124;
+  corrected.Bytes[325959] = 21;
+  for (const auto& point : xData::CorrectionBytes) corrected.Bytes[point.Offset] = point.Value;
+  std::vector<std::uint8_t> after = Made(corrected);
+  EveryCut(
+      5, [&](TestTerminal::Options& options) { return MenuCommand(options, "9", Correction.Question); },
+      [&] {
+        MakeGameFile(EveryByteChangedLayout());
+        fs::remove(GameFile + ".bak");
+      },
+      after);
+}
+
+// --restore from a backup of the release writes the 23 bytes in 17 writes,
+// then the correction's in five, all in one change.
+TEST_F(CutAfterEachWrite, ARestoreLeavesEverySettingOldOrNew) {
+  std::vector<std::uint8_t> after = Made({});
+  EveryCut(
+      22,
+      [&](TestTerminal::Options& options) {
+        options.Argv.push_back("--restore");
+        Start(options);
+        return testing::AssertionSuccess();
+      },
+      [&] {
+        MakeGameFile(EveryByteChangedLayout());
+        MakeGameFile({}, GameFile + ".bak");
+      },
+      after);
+}
+
+// --restore is one change: one lock, one flush, and every byte it writes
+// compared under that lock (the 23 and all 13 of the correction), each run of
+// adjacent bytes written once.
+TEST_F(AnotherProgramAtTheFile, ARestoreIsOneChange) {
+  MakeGameFile(EveryByteChangedLayout());
+  MakeGameFile({}, GameFile + ".bak");
+  const std::string log = Root + "/calls.log";
+  TestTerminal::Options options = Watched({{"WATCH_MAIN_EXE_LOG", log}});
+  options.Argv.push_back("--restore");
+  Start(options);
+  const auto status = Screen().WaitExit();
+  ASSERT_TRUE(status.has_value() && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << Screen().Output();
+  std::ifstream in(log);
+  std::string line;
+  int locks = 0, flushes = 0, writes = 0;
+  bool written = false;
+  std::set<long long> readAfterLock;
+  bool locked = false;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string kind;
+    long long offset = 0, count = 0;
+    words >> kind >> offset >> count;
+    if (kind == "lock") locked = ++locks > 0;
+    if (kind == "flush") ++flushes;
+    if (kind == "write") {
+      ++writes;
+      written = true;
+    }
+    if (kind == "read" && locked && !written) {
+      for (long long i = 0; i < count; ++i) readAfterLock.insert(offset + i);
+    }
+  }
+  EXPECT_EQ(locks, 1);
+  EXPECT_EQ(flushes, 1);
+  EXPECT_EQ(writes, 17 + 5);
+  for (std::uint32_t offset : CorrectionOffsets()) EXPECT_TRUE(readAfterLock.count(offset)) << offset;
+  for (const auto& point : GameFileMaker::ReleasePatchPoints) EXPECT_TRUE(readAfterLock.count(point.Offset)) << point.Offset;
+  EXPECT_TRUE(GameBytes() == GameBytes(GameFile + ".bak"));
+}
+
+// ---------------------------------------------------------------------------
+// A file system without locks, and other lock errors
+
+// Where flock fails because the file system has no locks, the change goes
+// on without one (the identity and the bytes still compared) and says so
+// once, under the first change's message; a lock that fails otherwise fails
+// the change and names the error.
+TEST_F(AnotherProgramAtTheFile, AFileSystemWithoutLocksStillSavesAndSaysSoOnce) {
+  MakeGameFile();
+  ASSERT_TRUE(StartWith(Watched({{"WATCH_MAIN_EXE_FLOCK_ERROR", std::to_string(ENOLCK)}})));
+  ASSERT_TRUE(EditOne());
+  const std::string unlocked = "Main.exe cannot be locked here";
+  ASSERT_TRUE(SendAndWait("s", MainRows.Answer, Save.Question));
+  ASSERT_TRUE(SendAndWait("y", MainRows.Answer, Saved));
+  ASSERT_TRUE(Screen().WaitForText(MainRows.Below, unlocked)) << Screen().Dump();
+  EXPECT_EQ(Screen().Foreground(Screen().ColumnOf(MainRows.Below, unlocked), MainRows.Below), Red);
+  Screen().Send(Enter);
+  ASSERT_TRUE(WaitMainMenu());
+  EXPECT_EQ(PositionInFile(xData::RewardsKeepCommand), 0);
+  // Changed by another program since: still refused without the lock.
+  PokeByte(GameFile, 325958, 0x42);
+  ASSERT_TRUE(RunExpecting(Correction, CorrectionFailed, true));
+  ASSERT_TRUE(ExitProgram());
+
+  // The next run says it again, with its first change only.
+  Start(Watched({{"WATCH_MAIN_EXE_FLOCK_ERROR", std::to_string(ENOLCK)}}));
+  ASSERT_TRUE(WaitMainMenu());
+  for (const bool first : {true, false}) {
+    ASSERT_TRUE(SendAndWait("9", MainRows.Answer, Correction.Question));
+    ASSERT_TRUE(SendAndWait("y", MainRows.Answer, Corrected));
+    if (first) {
+      ASSERT_TRUE(Screen().WaitForText(MainRows.Below, unlocked)) << Screen().Dump();
+    } else {
+      EXPECT_EQ(Screen().ColumnOf(MainRows.Below, unlocked), -1) << "said twice in a run";
+    }
+    Screen().Send(Enter);
+    ASSERT_TRUE(WaitMainMenu());
+  }
+  ASSERT_TRUE(ExitProgram());
+
+  Start(Watched({{"WATCH_MAIN_EXE_FLOCK_ERROR", std::to_string(EIO)}}));
+  ASSERT_TRUE(WaitMainMenu());
+  const auto before = GameBytes();
+  ASSERT_TRUE(SendAndWait("9", MainRows.Answer, Correction.Question));
+  ASSERT_TRUE(SendAndWait("y", MainRows.Answer, CorrectionFailed));
+  ASSERT_TRUE(Screen().WaitForText(MainRows.Below, "cannot lock Main.exe: Input/output error")) << Screen().Dump();
+  EXPECT_TRUE(GameBytes() == before);
+}
+
+// ---------------------------------------------------------------------------
+// No backup
+
+// Makes the game's folder refuse new entries for the scope: without write
+// permission, or for root (whom permissions do not stop) immutable.
+class UnwritableFolder {
+ public:
+  explicit UnwritableFolder(std::string folder) : folder_(std::move(folder)) {
+    if (::geteuid() != 0) {
+      made_ = ::chmod(folder_.c_str(), 0555) == 0;
+    } else {
+      made_ = std::system(("chattr +i '" + folder_ + "' 2>/dev/null").c_str()) == 0;
+    }
+  }
+  ~UnwritableFolder() {
+    if (!made_) return;
+    if (::geteuid() != 0) {
+      ::chmod(folder_.c_str(), 0755);
+    } else if (std::system(("chattr -i '" + folder_ + "'").c_str()) != 0) {
+      ADD_FAILURE() << "the folder stays immutable: " << folder_;
+    }
+  }
+  UnwritableFolder(const UnwritableFolder&) = delete;
+  UnwritableFolder& operator=(const UnwritableFolder&) = delete;
+  bool Made() const { return made_; }
+
+ private:
+  std::string folder_;
+  bool made_ = false;
+};
+
+const std::string NoBackup = "no backup: --restore cannot undo this change";
+
+// In a folder that takes no new file the first change makes no backup: the
+// menu's save and the correction say so under their message (in red), an
+// import and its dry run say so before the change.
+TEST_F(AnotherProgramAtTheFile, AChangeWithoutABackupSaysSo) {
+  MakeGameFile();
+  UnwritableFolder folder(GameDirectory);
+  if (!folder.Made()) GTEST_SKIP() << "the folder cannot be made unwritable here (chattr)";
+  ASSERT_TRUE(StartAtMainMenu());
+  ASSERT_TRUE(EditOne());
+  for (const Command& command : {Save, Correction}) {
+    SCOPED_TRACE(command.Name);
+    ASSERT_TRUE(SendAndWait(command.Key, MainRows.Answer, command.Question));
+    ASSERT_TRUE(SendAndWait("y", MainRows.Answer, command.Success));
+    ASSERT_TRUE(Screen().WaitForText(MainRows.Below, NoBackup)) << Screen().Dump();
+    EXPECT_EQ(Screen().RowText(MainRows.Below), std::string(25, ' ') + NoBackup);
+    EXPECT_EQ(Screen().Foreground(25, MainRows.Below), Red);
+    Screen().Send(Enter);
+    ASSERT_TRUE(WaitMainMenu());
+  }
+  ASSERT_TRUE(ExitProgram());
+  EXPECT_FALSE(fs::exists(GameFile + ".bak"));
+
+  const std::string rules = Root + "/rules.txt";
+  std::ofstream(rules) << "rewards_keep_command = no\n";
+  for (const bool dryRun : {true, false}) {
+    SCOPED_TRACE(dryRun ? "a dry run" : "an import");
+    TestTerminal::Options options = RunOptions();
+    options.Argv.insert(options.Argv.end(), {"--import", rules});
+    if (dryRun) options.Argv.push_back("--dry-run");
+    options.StandardOutput = Root + "/stdout";
+    Start(options);
+    const auto status = Screen().WaitExit();
+    ASSERT_TRUE(status.has_value() && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << Screen().Output();
+    const std::string said = Screen().Output();
+    EXPECT_NE(said.find("tervas-adjustor: " + NoBackup), std::string::npos) << said;
+    EXPECT_EQ(said.find(NoBackup), said.rfind(NoBackup)) << "said twice: " << said;
+  }
+  EXPECT_EQ(PositionInFile(xData::RewardsKeepCommand), 1);
 }
 
 // ---------------------------------------------------------------------------

@@ -253,7 +253,8 @@ struct Refusal {
   const char* Name;
   std::vector<std::string> Arguments;  // "@ROOT@/" stands for the test's directory
   const char* SettingsFile;            // written to @ROOT@/rules.txt; nullptr: none
-  const char* Backup;                  // "good", "short" (not the known release) or nullptr: none
+  const char* Backup;                  // "good", "short" (not the known release), "corrected" (the
+                                       // correction in force there) or nullptr: none
   int Code;
   const char* OnStandardError;  // a part of it; "" for nothing at all
   const char* OnStandardOutput;  // a part of it (UTF-8); "" for nothing at all
@@ -270,6 +271,7 @@ TEST_P(Refused, LeavesTheGameFileAsItWas) {
   if (refusal.Backup != nullptr) {
     GameFileMaker::GameFileLayout backup;
     if (std::string(refusal.Backup) == "short") backup.Size = GameFileMaker::ReleaseSize - 1;
+    if (std::string(refusal.Backup) == "corrected") backup.Bytes = {{325957, 155}, {325958, 124}, {325959, 21}};
     MakeGameFile(backup, GameFile + ".bak");
   }
   const auto before = GameBytes();
@@ -323,6 +325,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"RestoreFromABackupOfAnotherRelease", {"--restore"}, nullptr, "short", 2, "no usable backup", ""},
         Refusal{"RestoreDryRun", {"--restore", "--dry-run"}, nullptr, "good", 0, "",
                 "ruler_may_be_strategist: yes -> no\nmisrel_hidden_power: 9 -> 7\n"},
+        Refusal{"RestoreDryRunWithTheCorrectionDiffering", {"--restore", "--dry-run"}, nullptr, "corrected", 0, "",
+                "correction: not in force -> in force (3 bytes)\n"},
         Refusal{"ExportToADirectory", {"--export", "@ROOT@/"}, nullptr, nullptr, 2, "cannot write the settings", ""},
         Refusal{"AWrongCommandLine", {"--import"}, nullptr, nullptr, 2, "--import needs a FILE", ""}),
     [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.Name); });
@@ -379,6 +383,24 @@ TEST_F(SettingsActions, RestorePutsBackEverySettingAndTheCorrection) {
   const Ran again = Run({"--restore"});
   EXPECT_EQ(again.Code, 0);
   EXPECT_EQ(again.Out, Lines({U8(u8"没有需要修改的内容，文件没有改动。")}));
+}
+
+// A game whose correction bytes differ from the backup's in only some
+// places (the toggle's first byte the same, its other two and some of the
+// ten bytes not) gets all thirteen back.
+TEST_F(SettingsActions, RestoreBringsBackEveryCorrectionByteWhenOnlySomeDiffer) {
+  GameFileMaker::GameFileLayout game;
+  game.Bytes = {{325958, 0x11}, {325959, 0x22}};
+  for (std::size_t step : {0u, 4u, 9u}) game.Bytes[xData::CorrectionBytes[step].Offset] = 0x33;
+  MakeGameFile(game);
+  MakeGameFile({}, GameFile + ".bak");
+  ASSERT_EQ(GameBytes()[325957], GameBytes(GameFile + ".bak")[325957]);
+  ASSERT_NE(GameBytes(), GameBytes(GameFile + ".bak"));
+
+  const Ran ran = Run({"--restore"});
+  ASSERT_EQ(ran.Code, 0) << ran.Err;
+  EXPECT_NE(ran.Out.find("(5 bytes)"), std::string::npos) << ran.Out;
+  EXPECT_EQ(GameBytes(), GameBytes(GameFile + ".bak"));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 //                                "read <offset> <count>", "write <offset>
 //                                <count>", "flush", "lock"
 //   WATCH_MAIN_EXE_FAIL_FLUSH=1  fsync and fdatasync on Main.exe fail (EIO)
+//   WATCH_MAIN_EXE_FLOCK_ERROR=<n>  flock on Main.exe fails with errno n (as
+//                                on a file system without locks: ENOLCK)
 //   WATCH_MAIN_EXE_PAUSE=<file>  with WATCH_MAIN_EXE_PAUSE_AT=<n>: right after
 //                                the n-th write to Main.exe, creates <file>
 //                                and waits until the test removes it
@@ -121,7 +123,12 @@ int fdatasync(int fd) {
 
 int flock(int fd, int operation) {
   static const auto real = Next<int (*)(int, int)>("flock");
-  if (IsGameFile(fd)) Log("lock");
+  if (!IsGameFile(fd)) return real(fd, operation);
+  Log("lock");
+  if (const char* error = std::getenv("WATCH_MAIN_EXE_FLOCK_ERROR"); error != nullptr) {
+    errno = static_cast<int>(std::strtol(error, nullptr, 10));
+    return -1;
+  }
   return real(fd, operation);
 }
 

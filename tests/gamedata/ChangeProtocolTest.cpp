@@ -10,6 +10,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -235,18 +236,65 @@ TEST(ChangedUnderTheProgram, BytesChangedInPlaceSinceTheyWereKnownAreNotOverwrit
   }
 }
 
-// The lock: while another open of the file holds it, a change waits about a
-// second, then fails writing nothing; once the lock is given up it succeeds.
-TEST(ChangedUnderTheProgram, AFileLockedByAnotherWriterIsNotWritten) {
+// Main.exe deleted and a new game file made in its place, which the file
+// system gave the freed inode number: the same device and inode, yet another
+// file (its birth time or its generation tells). Nothing is written into it.
+// Where the file system hands out no freed number again (a tmpfs), the case
+// cannot be made and the test says so.
+TEST(ChangedUnderTheProgram, ANewFileOnTheFreedInodeNumberIsNotWritten) {
   for (const NamedChange& change : Changes) {
     SCOPED_TRACE(change.Name);
+    TempDir dir;
+    const std::string path = MakeFile(dir);
+    ASSERT_TRUE(xData::CheckGameFile(path));
+    const struct stat checked = StatOf(path);
+    // ext4 gives a freed number to a new file once the deletion is on the
+    // disk: empty files are made (and kept, so that each takes the next free
+    // number) until one gets it, at most 300 a tenth of a second apart; that
+    // one becomes the new Main.exe, written in place.
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    bool reused = false;
+    for (int attempt = 0; attempt < 300 && !reused; ++attempt) {
+      const std::string spare = dir / ("spare" + std::to_string(attempt));
+      const int fd = ::open(spare.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+      ASSERT_GE(fd, 0);
+      struct stat made {};
+      ASSERT_EQ(::fstat(fd, &made), 0);
+      ::close(fd);
+      reused = made.st_ino == checked.st_ino && made.st_dev == checked.st_dev;
+      if (reused) {
+        ASSERT_EQ(::rename(spare.c_str(), path.c_str()), 0);
+        ASSERT_TRUE(GameFileMaker::WriteGameFile(path));
+      } else {
+        ::sync();
+        ::usleep(100'000);
+      }
+    }
+    if (!reused) GTEST_SKIP() << "this file system gave no freed inode number to a new file";
+    const std::vector<std::uint8_t> before = Contents(path);
+
+    EXPECT_FALSE(change.Run(path));
+    EXPECT_EQ(xData::LastWriteOutcome(), xData::WriteOutcome::ChangedElsewhere);
+    EXPECT_EQ(Contents(path), before);
+    EXPECT_FALSE(std::filesystem::exists(path + ".bak"));
+  }
+}
+
+// The lock: while another open of the file holds it, a change waits about a
+// second, then fails writing nothing; once the lock is given up it succeeds.
+// A shared lock (a reader that wants the file whole while it reads) keeps the
+// change out as well as an exclusive one.
+TEST(ChangedUnderTheProgram, AFileLockedByAnotherWriterIsNotWritten) {
+  for (const auto& [change, lock] : {std::pair{Changes[0], LOCK_EX}, std::pair{Changes[1], LOCK_EX},
+                                     std::pair{Changes[0], LOCK_SH}, std::pair{Changes[1], LOCK_SH}}) {
+    SCOPED_TRACE(std::string(change.Name) + (lock == LOCK_SH ? " against a shared lock" : " against an exclusive lock"));
     TempDir dir;
     const std::string path = MakeFile(dir);
     ASSERT_TRUE(xData::CheckGameFile(path));
     const std::vector<std::uint8_t> before = Contents(path);
     const int other = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(other, 0);
-    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    ASSERT_EQ(::flock(other, lock), 0);
 
     EXPECT_FALSE(change.Run(path));
     EXPECT_EQ(xData::LastWriteOutcome(), xData::WriteOutcome::ChangedElsewhere);
@@ -303,13 +351,18 @@ TEST(Backup, HoldsTheFileBeforeTheFirstChangeWithItsTimesAndIsNeverOverwritten) 
 
 // Whatever already holds the backup's name counts as the backup and stays as
 // it is; the change goes on.
+// Only a copy of the known release there is a backup --restore can use; with
+// anything else the change is known beforehand to leave none, and says so.
 TEST(Backup, AnythingAlreadyAtTheNameIsLeftAlone) {
   struct Existing {
     const char* Name;
     std::function<bool(const std::string& backup, const std::string& elsewhere)> Make;
+    bool Usable = false;
   };
   const Existing cases[] = {
       {"an older backup",
+       [](const std::string& b, const std::string&) { return GameFileMaker::WriteGameFile(b); }, true},
+      {"a file of another size",
        [](const std::string& b, const std::string&) { return GameFileMaker::WriteGameFile(b, {.Size = 10}); }},
       {"a link to another file", [](const std::string& b, const std::string& e) {
          return GameFileMaker::WriteGameFile(e, {.Size = 10}) && ::symlink(e.c_str(), b.c_str()) == 0;
@@ -333,7 +386,9 @@ TEST(Backup, AnythingAlreadyAtTheNameIsLeftAlone) {
     if (::access(elsewhere.c_str(), F_OK) == 0) elsewhereBefore = Contents(elsewhere);
 
     ASSERT_TRUE(xData::CheckGameFile(path));
+    EXPECT_EQ(xData::NoBackupForeseen(path), !existing.Usable);
     EXPECT_TRUE(Save(path));
+    EXPECT_EQ(xData::LastWriteReport().NoBackup, !existing.Usable);
 
     struct stat after {};
     ASSERT_EQ(::lstat(backup.c_str(), &after), 0);
@@ -386,6 +441,14 @@ int InChild(const std::function<int()>& body) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A save that is known beforehand to leave no backup, and reports that it
+// left none: 0, or what went wrong (see the test below).
+int SaveWithoutBackup(const std::string& path) {
+  if (!xData::NoBackupForeseen(path)) return 3;
+  if (!Save(path)) return 1;
+  return xData::LastWriteReport().NoBackup ? 0 : 4;
+}
+
 // A directory the backup cannot be created in: the save goes on, and no file
 // of the backup is left behind. Root writes into any directory, so as root
 // the save runs in a child process as an unprivileged user.
@@ -401,14 +464,15 @@ TEST(Backup, AReadOnlyDirectoryGetsNoBackupAndTheSaveGoesOn) {
     ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);  // root's, not writable by others
     result = InChild([&] {
       if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0) return 2;
-      return Save(path) ? 0 : 1;
+      return SaveWithoutBackup(path);
     });
   } else {
     ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
-    result = Save(path) ? 0 : 1;
+    result = SaveWithoutBackup(path);
     ::chmod(dir.Path().c_str(), 0755);
   }
-  EXPECT_EQ(result, 0) << "1: the save failed, 2: could not become an unprivileged user";
+  EXPECT_EQ(result, 0) << "1: the save failed, 2: could not become an unprivileged user, 3: no backup not foreseen, "
+                          "4: no backup not reported";
   EXPECT_EQ(Entries(dir.Path()), std::set<std::string>{"Main.exe"});
   EXPECT_EQ(Contents(path)[At(xData::DefaultTable, xData::RulerMayBeStrategist).Offset], 0);
 }
@@ -467,12 +531,18 @@ TEST(Backup, AFullDiskGetsNoBackupAndTheSaveGoesOn) {
 
 // Runs a child that holds a change, raises signal, reports "H" when it is
 // still running, releases the hold and reports "R" if it is still running
-// then. Answers what it reported and how it ended.
+// then; the release reports "G" where it would give the terminal back
+// because the signal is about to end the run. Answers what it reported and
+// how it ended.
 struct HeldRun {
   std::string Seen;
   int Status = 0;
 };
-HeldRun RaiseWhileHeld(int signal) {
+int heldRunReport = -1;
+void SayGivenBack() {
+  if (::write(heldRunReport, "G", 1) != 1) ::_exit(3);
+}
+HeldRun RaiseWhileHeld(int signal, bool handled = false) {
   HeldRun run;
   int pipeFds[2];
   if (::pipe(pipeFds) != 0) return run;
@@ -485,11 +555,17 @@ HeldRun RaiseWhileHeld(int signal) {
     // No core file from the signals whose default action dumps one.
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
-    ::signal(signal, SIG_DFL);
+    // The C library refuses to set an action for the two signals it keeps
+    // (32 and 33); they have their default.
+    ::signal(signal, handled ? +[](int) {} : SIG_DFL);
+    heldRunReport = pipeFds[1];
     xData::FileIo::HoldTermination();
-    ::raise(signal);
+    // Sent as another program sends it: the C library's raise would block
+    // every signal around the sending, and its own mask, restored after,
+    // leaves 32 and 33 out.
+    ::syscall(SYS_tgkill, ::getpid(), ::gettid(), signal);
     if (::write(pipeFds[1], "H", 1) != 1) ::_exit(3);
-    xData::FileIo::ReleaseTermination();
+    xData::FileIo::ReleaseTermination(SayGivenBack);
     if (::write(pipeFds[1], "R", 1) != 1) ::_exit(3);
     ::_exit(0);
   }
@@ -506,22 +582,37 @@ HeldRun RaiseWhileHeld(int signal) {
 }
 
 // Every signal that can be blocked waits while a change is held, whether the
-// run has a handler for it or not, the ones sent only with kill included, and
-// acts as soon as it is released.
+// run has a handler for it or not, the ones sent only with kill included (32
+// and 33, which the C library's own mask leaves out, too), and acts as soon
+// as it is released; one whose default action then ends the run has the
+// terminal given back first.
 TEST(TerminationHold, EverySignalWaitsUntilTheChangeIsComplete) {
   const int signals[] = {SIGHUP,  SIGTERM,  SIGINT,    SIGQUIT,   SIGTSTP,        SIGUSR1,        SIGUSR2,
                          SIGALRM, SIGVTALRM, SIGPROF,  SIGXCPU,   SIGPWR,         SIGIO,          SIGSTKFLT,
-                         SIGABRT, SIGSYS,   SIGTRAP,   SIGSEGV,   SIGBUS,         SIGRTMIN,       SIGRTMIN + 3,
-                         SIGRTMAX};
+                         SIGABRT, SIGSYS,   SIGTRAP,   SIGSEGV,   SIGBUS,         32,             33,
+                         SIGRTMIN, SIGRTMIN + 3, SIGRTMAX};
   for (int signal : signals) {
     SCOPED_TRACE(strsignal(signal));
     const HeldRun run = RaiseWhileHeld(signal);
     if (signal == SIGTSTP) {
       EXPECT_TRUE(WIFSTOPPED(run.Status));
+      EXPECT_EQ(run.Seen, "H");
     } else {
       EXPECT_TRUE(WIFSIGNALED(run.Status) && WTERMSIG(run.Status) == signal) << run.Status;
+      EXPECT_EQ(run.Seen, "HG");
     }
-    EXPECT_EQ(run.Seen, "H");
+  }
+}
+
+// A signal that the run handles itself (the handler gives the terminal back)
+// or whose default is harmless gets nothing given back on release.
+TEST(TerminationHold, OnlyAnEndingDefaultActionGivesTheTerminalBackOnRelease) {
+  for (const auto& [signal, handled] : {std::pair{SIGTERM, true}, std::pair{SIGRTMIN, true}, std::pair{SIGWINCH, false},
+                                        std::pair{SIGURG, false}}) {
+    SCOPED_TRACE(strsignal(signal));
+    const HeldRun run = RaiseWhileHeld(signal, handled);
+    EXPECT_TRUE(WIFEXITED(run.Status) && WEXITSTATUS(run.Status) == 0) << run.Status;
+    EXPECT_EQ(run.Seen, "HR");
   }
 }
 

@@ -225,23 +225,50 @@ TEST_F(GameFileWin32, BytesChangedInPlaceAreNotOverwritten) {
   EXPECT_EQ(ReadWholeFile(game_), toggled);
 }
 
-// While another handle holds a lock on the file, a change waits about a
+// While another handle holds a lock on the file, exclusive or shared (a
+// reader that wants the file whole while it reads), a change waits about a
 // second and fails, writing nothing; once the lock is gone it succeeds.
 TEST_F(GameFileWin32, ALockHeldByAnotherHandleKeepsAChangeOut) {
-  ASSERT_TRUE(xData::CheckGameFile(game_));
-  const HANDLE other = CreateFileA(game_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(other, INVALID_HANDLE_VALUE);
-  OVERLAPPED whole{};
-  ASSERT_TRUE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole));
-  EXPECT_FALSE(SaveOne(game_));
-  EXPECT_EQ(xData::LastWriteOutcome(), xData::WriteOutcome::ChangedElsewhere);
-  OVERLAPPED again{};
-  UnlockFileEx(other, 0, MAXDWORD, MAXDWORD, &again);
-  CloseHandle(other);
-  const std::vector<unsigned char> before = ReadWholeFile(game_);
-  EXPECT_TRUE(SaveOne(game_));
-  EXPECT_NE(ReadWholeFile(game_), before);
+  for (const DWORD kind : {static_cast<DWORD>(LOCKFILE_EXCLUSIVE_LOCK), static_cast<DWORD>(0)}) {
+    SCOPED_TRACE(kind != 0 ? "exclusive" : "shared");
+    ASSERT_TRUE(GameFileMaker::WriteGameFile(game_));
+    ASSERT_TRUE(xData::CheckGameFile(game_));
+    const HANDLE other = CreateFileA(game_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    OVERLAPPED whole{};
+    ASSERT_TRUE(LockFileEx(other, kind, 0, MAXDWORD, MAXDWORD, &whole));
+    const std::vector<unsigned char> locked = ReadWholeFile(game_);
+    EXPECT_FALSE(SaveOne(game_));
+    EXPECT_EQ(xData::LastWriteOutcome(), xData::WriteOutcome::ChangedElsewhere);
+    EXPECT_EQ(ReadWholeFile(game_), locked);
+    OVERLAPPED again{};
+    UnlockFileEx(other, 0, MAXDWORD, MAXDWORD, &again);
+    CloseHandle(other);
+    const std::vector<unsigned char> before = ReadWholeFile(game_);
+    EXPECT_TRUE(SaveOne(game_));
+    EXPECT_NE(ReadWholeFile(game_), before);
+  }
+}
+
+// A file's identity is its volume serial number and file id, the same for
+// every handle on it whatever path leads there, and different for another
+// file in the same folder.
+TEST_F(GameFileWin32, TheIdentityNamesTheFileWhateverTheHandle) {
+  xData::FileIo::FileIdentity first{};
+  xData::FileIo::FileIdentity again{};
+  xData::FileIo::FileIdentity other{};
+  ASSERT_TRUE(xData::FileIo::WithExistingFile(game_, Access::ReadOnly, [&first](Handle file) noexcept {
+    return xData::FileIo::GetIdentity(file, first);
+  }));
+  ASSERT_TRUE(xData::FileIo::GetIdentityAt(game_, again));
+  const std::string second = dir_ / "Other.exe";
+  ASSERT_TRUE(GameFileMaker::WriteGameFile(second));
+  ASSERT_TRUE(xData::FileIo::GetIdentityAt(second, other));
+  EXPECT_TRUE(first == again);
+  EXPECT_FALSE(first == other);
+  EXPECT_EQ(first.Volume, other.Volume);
+  EXPECT_NE(first.Index | first.IndexHigh, 0u);
 }
 
 // The first change copies the file, bytes and times, to Main.exe.bak; later

@@ -22,7 +22,10 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 # shellcheck source=scripts/deps.sh
 source scripts/deps.sh
-build=$(mkdir -p "${1:-build-windows}" && cd "${1:-build-windows}" && pwd)
+# The build directory is made only when the builds begin, so a run stopped
+# before them (while packages install, say) leaves no empty folder behind.
+build=${1:-build-windows}
+case $build in /*) ;; *) build="$root/$build" ;; esac
 # Wine names files through the locale: non-ASCII paths need a UTF-8 one,
 # whatever the caller's environment has (C.UTF-8 is always there).
 export LC_ALL=C.UTF-8
@@ -51,6 +54,7 @@ stop_wine() {
 trap stop_wine EXIT
 
 started=$SECONDS
+mkdir -p "$build"
 # Debian's loaders themselves: its /usr/bin/wine would fall back to wine64,
 # which cannot run a 32-bit program.
 wine64=/usr/lib/wine/wine64

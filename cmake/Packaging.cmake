@@ -52,10 +52,13 @@ else()
 endif()
 
 # Release flags, for every target defined after this point (the program and
-# the libraries it is made of). Debug information and __FILE__ name the
-# sources relative to fixed names, not the paths of this build machine.
+# the libraries it is made of).
 if(NOT TARGET tervas-adjustor)
-  add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
+  # No compiler launcher: a compiler cache hands the compiler paths of its
+  # own making (relative to a base directory), which reach the debug
+  # information and with it the program's build ID.
+  set(CMAKE_C_COMPILER_LAUNCHER "")
+  set(CMAKE_CXX_COMPILER_LAUNCHER "")
   if(NOT WIN32 AND NOT ADJUSTOR_SANITIZE)
     # The distribution's hardening, as Debian's own packages get it: stack
     # protector, _FORTIFY_SOURCE, format checks, full RELRO with BIND_NOW
@@ -84,6 +87,10 @@ if(NOT TARGET tervas-adjustor)
       message(WARNING "dpkg-buildflags not found: the program is built without the distribution's hardening")
     endif()
   endif()
+  # Debug information and __FILE__ name the sources and the build directory
+  # by fixed names, not by the paths of this build machine. Last, as the last
+  # matching map wins: a build directory inside the sources is "build".
+  add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
 endif()
 
 set(CPACK_PACKAGE_NAME tervas-adjustor)
@@ -107,6 +114,14 @@ file(WRITE ${adjustor_cpack_config}
      "set(ENV{LANGUAGE})\n")
 set(CPACK_PROJECT_CONFIG_FILE ${adjustor_cpack_config})
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/PackagingStagedModes.cmake)
+# The umask reaches the files CPack makes after that script (the .deb's own
+# members), and only a process can set it: the target release-packages runs
+# cpack with umask 022 and the settings above, into BUILD_DIR/packages.
+add_custom_target(release-packages
+                  COMMAND sh -c "umask 022 && TZ=UTC0 LC_ALL=C SOURCE_DATE_EPOCH=${adjustor_source_date} exec \"$0\" --config CPackConfig.cmake -B packages"
+                          ${CMAKE_CPACK_COMMAND}
+                  WORKING_DIRECTORY ${PROJECT_BINARY_DIR} VERBATIM)
+add_dependencies(release-packages tervas-adjustor)
 
 if(WIN32)
   install(PROGRAMS $<TARGET_FILE:tervas-adjustor> DESTINATION .)
@@ -115,8 +130,11 @@ if(WIN32)
   if(NOT CMAKE_STRIP)
     message(FATAL_ERROR "No strip program for the Windows package (CMAKE_STRIP)")
   endif()
+  # strip writes the present time into the PE header unless SOURCE_DATE_EPOCH
+  # names one: the release's time, however the install is started.
   install(CODE "
-    execute_process(COMMAND \"${CMAKE_STRIP}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/tervas-adjustor.exe\"
+    execute_process(COMMAND \"${CMAKE_COMMAND}\" -E env SOURCE_DATE_EPOCH=${adjustor_source_date}
+                            \"${CMAKE_STRIP}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/tervas-adjustor.exe\"
                     RESULT_VARIABLE adjustor_strip_result)
     if(NOT adjustor_strip_result EQUAL 0)
       message(FATAL_ERROR \"stripping tervas-adjustor.exe failed: \${adjustor_strip_result}\")

@@ -59,7 +59,7 @@ package() {
   local platform
   for platform in windows posix; do
     rm -rf "$dir/$platform/packages"
-    (cd "$dir/$platform" && cpack --config CPackConfig.cmake -B "$dir/$platform/packages" >/dev/null)
+    cmake --build "$dir/$platform" --target release-packages >/dev/null
   done
 }
 
@@ -136,9 +136,9 @@ grep -v '^running with root privileges is not recommended!$' <<<"$findings" || t
 echo "lintian: no errors, no warnings"
 
 # The same sources built again, in another directory, at another time (the
-# copy's files all carry the present time), without the compiler cache, and
-# under another time zone, umask and locale than the first build: the same
-# bytes must come out.
+# copy's files all carry the present time), and under another time zone,
+# umask and locale than the first build: the same bytes must come out. (The
+# release builds use no compiler cache: Packaging.cmake drops the launcher.)
 now_tz=${TZ:-}
 other_tz=Asia/Shanghai
 [ "$now_tz" != "$other_tz" ] || other_tz=America/Los_Angeles
@@ -154,7 +154,7 @@ mkdir -p "$again/src"
 tar -C "$root" -c --exclude=./.git --exclude='./build*' --exclude=./demo . | tar -C "$again/src" -x -m
 (
   umask "$other_umask"
-  export TZ=$other_tz LC_ALL=$other_locale CCACHE_DISABLE=1
+  export TZ=$other_tz LC_ALL=$other_locale
   package "$again/src" "$again"
 )
 for first in "$zip" "$deb"; do

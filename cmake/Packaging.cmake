@@ -104,8 +104,8 @@ set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 # Read by cpack itself before it makes a package, whatever environment it was
 # started from: time stamps, time zone (zip members carry local times, here
 # UTC) and locale fixed. A script run after the files are staged and before
-# they are packed gives every staged directory 0755 and every file its mode
-# without the group's and others' write bits, whatever the umask.
+# they are packed gives every staged directory 0755 and every file 0755 or
+# 0644, whatever the umask (cmake/PackagingStagedModes.cmake).
 set(adjustor_cpack_config ${PROJECT_BINARY_DIR}/AdjustorCPackConfig.cmake)
 file(WRITE ${adjustor_cpack_config}
      "set(ENV{SOURCE_DATE_EPOCH} ${adjustor_source_date})\n"

@@ -1,5 +1,6 @@
-# Cross build for 32-bit Windows with mingw-w64, the build that is shipped: a
-# 32-bit console program runs on 32-bit and 64-bit Windows alike.
+# Cross build for 32-bit Windows with mingw-w64: the program for 32-bit
+# Windows, shipped in the zip beside the 64-bit one as
+# tervas-adjustor-32bit.exe (scripts/package.sh).
 #
 #   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw32.cmake
 #

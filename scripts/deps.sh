@@ -57,12 +57,13 @@ adjustor_install_missing() {
 
 # True when the kernel runs a 32-bit x86 program: a hand-made ELF whose code
 # is exit(0) through int 0x80, tried in DIR, which must allow running programs
-# (a build directory: /tmp may not).
+# (a build directory: /tmp may not). A DIR made for the probe goes again with
+# it, so a run stopped before its build leaves no empty folder.
 #
 #   adjustor_runs_32bit_programs DIR
 adjustor_runs_32bit_programs() {
-  local probe="$1/.probe-32bit" result=0
-  mkdir -p "$1"
+  local probe="$1/.probe-32bit" result=0 made=0
+  [ -d "$1" ] || { mkdir "$1" && made=1; }
   local elf='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00\x01\x00\x00\x00'
   elf+='\x54\x80\x04\x08\x34\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x34\x00\x20\x00\x01\x00'
   elf+='\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x80\x04\x08\x00\x80\x04\x08'
@@ -73,6 +74,7 @@ adjustor_runs_32bit_programs() {
   chmod +x "$probe"
   "$probe" 2>/dev/null || result=1
   rm -f "$probe"
+  [ "$made" -eq 0 ] || rmdir "$1"
   return "$result"
 }
 
@@ -101,7 +103,7 @@ ADJUSTOR_TEST_PACKAGES+=(ccache)
 # What the fuzz targets need on top of building (clang's libFuzzer and
 # sanitizer runtimes, the symbolizer for their reports, libvterm).
 ADJUSTOR_FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev llvm-14 libvterm-dev pkg-config)
-# What the release packages need on top of building (the 32-bit cross
-# compiler of the Windows zip, lintian and its helpers for the .deb).
-ADJUSTOR_PACKAGE_PACKAGES=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
-  dpkg-dev file lintian)
+# What the release packages need on top of building (both cross compilers of
+# the Windows zip, unzip to check it, lintian and its helpers for the .deb).
+ADJUSTOR_PACKAGE_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 dpkg-dev file unzip lintian)

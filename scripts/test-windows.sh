@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Builds the Windows program with mingw-w64 and tests it under Wine: the
-# 64-bit build (BUILD_DIR/cross64) and the shipped 32-bit build
-# (BUILD_DIR/cross32), each with the unit tests of the Windows backends
-# (cross-built, run under Wine through the toolchain's emulator, each case on
-# its own) and the end-to-end smoke test of tervas-adjustor.exe on a
-# pseudo-terminal (a native test program, BUILD_DIR/e2e*, that runs the .exe
-# under Wine). The 32-bit tests need Wine's 32-bit loader (Debian: wine32 of
+# 64-bit build (BUILD_DIR/cross64), the zip's main program, and the 32-bit
+# build (BUILD_DIR/cross32), shipped beside it for 32-bit Windows, each with
+# the unit tests of the Windows backends (cross-built, run under Wine through
+# the toolchain's emulator, each case on its own) and the end-to-end smoke
+# test of tervas-adjustor.exe on a pseudo-terminal (a native test program,
+# BUILD_DIR/e2e*, that runs the .exe under Wine). The 32-bit tests need Wine's 32-bit loader (Debian: wine32 of
 # the i386 architecture, on a kernel that runs 32-bit code); without one the
 # 32-bit build is still built with every warning an error, and the script
 # says that its tests were not run. Where the kernel runs 32-bit programs (a
@@ -22,7 +22,10 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 # shellcheck source=scripts/deps.sh
 source scripts/deps.sh
-build=$(mkdir -p "${1:-build-windows}" && cd "${1:-build-windows}" && pwd)
+# The build directory is made only when the builds begin, so a run stopped
+# before them (while packages install, say) leaves no empty folder behind.
+build=${1:-build-windows}
+case $build in /*) ;; *) build="$root/$build" ;; esac
 # Wine names files through the locale: non-ASCII paths need a UTF-8 one,
 # whatever the caller's environment has (C.UTF-8 is always there).
 export LC_ALL=C.UTF-8
@@ -51,6 +54,7 @@ stop_wine() {
 trap stop_wine EXIT
 
 started=$SECONDS
+mkdir -p "$build"
 # Debian's loaders themselves: its /usr/bin/wine would fall back to wine64,
 # which cannot run a 32-bit program.
 wine64=/usr/lib/wine/wine64

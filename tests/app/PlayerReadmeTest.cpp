@@ -11,10 +11,12 @@
 
 namespace {
 
-std::string ReadReadme() {
-  std::ifstream in(ADJUSTOR_PLAYER_README, std::ios::binary);
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+std::string ReadReadme() { return ReadFile(ADJUSTOR_PLAYER_README); }
 
 // Well-formed UTF-8: lead bytes followed by the right number of continuation
 // bytes, no overlong or surrogate forms.
@@ -38,24 +40,47 @@ bool IsUtf8(const std::string& text) {
 
 std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
-TEST(PlayerReadme, IsUtf8WithAByteOrderMarkAndCrLfLineEnds) {
-  const std::string readme = ReadReadme();
-  ASSERT_GT(readme.size(), 1000u);
-  EXPECT_EQ(readme.substr(0, 3), "\xEF\xBB\xBF");
-  EXPECT_TRUE(IsUtf8(readme));
-  for (std::size_t i = 0; i < readme.size(); ++i) {
-    if (readme[i] == '\n') {
-      ASSERT_TRUE(i > 0 && readme[i - 1] == '\r') << "a bare LF at byte " << i;
+// What Notepad opens as Unicode on every Windows: UTF-8 after a byte order
+// mark, CR LF line ends.
+void ExpectNotepadText(const std::string& text, const std::string& name) {
+  ASSERT_GT(text.size(), 1000u) << name;
+  EXPECT_EQ(text.substr(0, 3), "\xEF\xBB\xBF") << name;
+  EXPECT_TRUE(IsUtf8(text)) << name;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ASSERT_TRUE(i > 0 && text[i - 1] == '\r') << "a bare LF at byte " << i << " of " << name;
     }
-    if (readme[i] == '\r') {
-      ASSERT_TRUE(i + 1 < readme.size() && readme[i + 1] == '\n') << "a bare CR at byte " << i;
+    if (text[i] == '\r') {
+      ASSERT_TRUE(i + 1 < text.size() && text[i + 1] == '\n') << "a bare CR at byte " << i << " of " << name;
     }
   }
-  EXPECT_EQ(readme.substr(readme.size() - 2), "\r\n");
+  EXPECT_EQ(text.substr(text.size() - 2), "\r\n") << name;
 }
 
-// Both halves say where the program goes, the .ini, the backup and its undo,
-// every exit code and the minimum Windows; the Chinese one comes first.
+TEST(PlayerReadme, IsUtf8WithAByteOrderMarkAndCrLfLineEnds) { ExpectNotepadText(ReadReadme(), "README.txt"); }
+
+// The sample .ini explains itself below its empty first line, Chinese first,
+// each half naming the file each of the two programs reads.
+TEST(PlayerReadme, TheShippedIniExplainsItselfInChineseThenEnglish) {
+  const std::string ini = ReadFile(std::string(ADJUSTOR_PACKAGING_DIR) + "/tervas-adjustor.ini");
+  ExpectNotepadText(ini, "tervas-adjustor.ini");
+  EXPECT_EQ(ini.substr(3, 2), "\r\n") << "the first line is empty";
+  const std::size_t chinese = ini.find(Utf8(u8"第一行特意留空"));
+  const std::size_t english = ini.find("The first line is left empty on purpose");
+  ASSERT_NE(chinese, std::string::npos);
+  ASSERT_NE(english, std::string::npos);
+  ASSERT_LT(chinese, english);
+  for (const std::string& half : {ini.substr(chinese, english - chinese), ini.substr(english)}) {
+    for (const std::string part : {"Main.exe", "tervas-adjustor.exe", "tervas-adjustor.ini", "tervas-adjustor-32bit.exe",
+                                   "tervas-adjustor-32bit.ini"}) {
+      EXPECT_NE(half.find(part), std::string::npos) << part << " in\n" << half;
+    }
+  }
+}
+
+// Both halves say which of the two programs to take, where it goes, the .ini,
+// the backup and its undo, the settings options, every exit code and the
+// minimum Windows; the Chinese one comes first.
 TEST(PlayerReadme, ChineseThenEnglishEachWithWhatAPlayerNeeds) {
   const std::string readme = ReadReadme();
   const std::size_t chinese = readme.find(Utf8(u8"【中文说明】"));
@@ -66,7 +91,9 @@ TEST(PlayerReadme, ChineseThenEnglishEachWithWhatAPlayerNeeds) {
   const std::string halves[] = {readme.substr(chinese, english - chinese), readme.substr(english)};
   for (const std::string& half : halves) {
     for (const std::string part : {"Main.exe", "tervas-adjustor.ini", "Main.exe.bak", "copy /y Main.exe.bak Main.exe",
-                                   "Vista", "/?", "/show", "/export", "/import", "/restore"}) {
+                                   "Vista", "/?", "/help", "/show", "/export", "/import", "/restore", "/dry-run",
+                                   "tervas-adjustor.exe", "tervas-adjustor-32bit.exe", "tervas-adjustor-32bit.ini",
+                                   "%ERRORLEVEL%"}) {
       EXPECT_NE(half.find(part), std::string::npos) << part << " in\n" << half;
     }
     for (const int code : {Adjustor::ExitOrderly, Adjustor::ExitUncaught, Adjustor::ExitFailure}) {

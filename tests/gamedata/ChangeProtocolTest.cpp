@@ -501,17 +501,20 @@ TEST(TimesNotPutBack, OnAFileTheUserMayWriteButDoesNotOwn) {
 
 // A disk too full for the copy: the save goes on and no partial backup is
 // left. The small disk is a tmpfs mounted in a private mount namespace, which
-// needs root (or the capability to make one).
+// needs root (or the capability to make one). Its mounts are made private
+// from "/" down first, so the tmpfs never shows in the machine's own
+// namespace; where "/" is no mount point (a chroot) that cannot be done, and
+// the test is skipped rather than mount anything that might leak out.
 TEST(Backup, AFullDiskGetsNoBackupAndTheSaveGoesOn) {
   TempDir dir;
   const std::string mountPoint = (dir / "disk");
   ASSERT_EQ(::mkdir(mountPoint.c_str(), 0755), 0);
-  // 0: saved, no backup, nothing else; 1-4: what went wrong; 77: no tmpfs.
+  // 0: saved, no backup, nothing else; 1-4: what went wrong; 77-79: why no
+  // small disk could be had here.
   const int result = InChild([&] {
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("adjustor-test", mountPoint.c_str(), "tmpfs", 0, "size=1200k") != 0) {
-      return 77;
-    }
+    if (::unshare(CLONE_NEWNS) != 0) return 77;
+    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 78;
+    if (::mount("adjustor-test", mountPoint.c_str(), "tmpfs", 0, "size=1200k") != 0) return 79;
     const std::string path = mountPoint + "/Main.exe";
     if (!GameFileMaker::WriteGameFile(path) || !xData::CheckGameFile(path)) return 1;
     if (!Save(path)) return 2;
@@ -521,7 +524,12 @@ TEST(Backup, AFullDiskGetsNoBackupAndTheSaveGoesOn) {
     if (!GameFileMaker::ReadWholeFile(path, bytes) || bytes[At(xData::DefaultTable, xData::RulerMayBeStrategist).Offset] != 0) return 4;
     return 0;
   });
-  if (result == 77) GTEST_SKIP() << "no private mount namespace with a small tmpfs here (needs root)";
+  if (result == 77) GTEST_SKIP() << "no private mount namespace for the small disk: needs root or CAP_SYS_ADMIN";
+  if (result == 78) {
+    GTEST_SKIP() << "\"/\" is no mount point here (a chroot?): its mounts cannot be made private, so no small "
+                    "disk is mounted that could show outside the test";
+  }
+  if (result == 79) GTEST_SKIP() << "no tmpfs could be mounted in the private mount namespace";
   EXPECT_EQ(result, 0) << "1: no game file on the small disk, 2: the save failed, 3: a stray entry, "
                           "4: the bytes were not written";
 }

@@ -44,9 +44,15 @@ TEST(PathDelimiterWin32, AddsOrRemovesOneTrailingBackslash) {
       {"\\", false, ""},
       {"a/", false, "a/"},  // only the backslash counts
       // A two-byte character whose trail byte is 92 is no separator: 淺 is
-      // GBK 9C 5C.
+      // GBK 9C 5C. Lead bytes run from 0x81 to 0xFE: both ends pair with the
+      // backslash after them; 0x80 and 0xFF lead nothing, so the backslash
+      // after them separates.
       {"game\x81\\", false, "game\x81\\"},
       {"game\x81\\", true, "game\x81\\\\"},
+      {"game\xFE\\", false, "game\xFE\\"},
+      {"game\xFE\\", true, "game\xFE\\\\"},
+      {"game\x80\\", false, "game\x80"},
+      {"game\xFF\\", false, "game\xFF"},
       {"C:\\t\\游戏淺", true, "C:\\t\\游戏淺\\"},
       {"C:\\t\\游戏淺", false, "C:\\t\\游戏淺"},
       {"C:\\t\\游戏淺\\", false, "C:\\t\\游戏淺"},
@@ -60,7 +66,8 @@ TEST(PathDelimiterWin32, AddsOrRemovesOneTrailingBackslash) {
 }
 
 // Paths are walked from the start: the backslash trail byte of 淺 (GBK 9C 5C)
-// or of \x81\\ separates nothing; the drive colon does.
+// or after either end of the lead bytes (0x81, 0xFE) separates nothing; after
+// 0xFF, which leads nothing, it does; the drive colon does too.
 TEST(PathPartsWin32, DirectoryAndFileNameByCharacters) {
   const std::pair<std::string, std::string> cases[] = {
       {"C:\\Games\\tool.exe", "C:\\Games\\"},
@@ -68,6 +75,8 @@ TEST(PathPartsWin32, DirectoryAndFileNameByCharacters) {
       {"C:\\游戏淺\\工具淺\\", "C:\\游戏淺\\工具淺\\"},
       {"D:tool.exe", "D:"},
       {"ab\x81\\cd", ""},
+      {"ab\xFE\\cd", ""},
+      {"ab\xFF\\cd", "ab\xFF\\"},
       {"plain", ""},
       {"", ""},
   };

@@ -59,20 +59,21 @@ constexpr CommandEntry Entries[] = {
      "correction is in force; writes nothing, runs beside an\n"
      "open adjustor",
      "按菜单的样子列出每项设置，以及修正是否已生效；\n"
-     "不写入任何文件，本程序开着时也可以用",
+     "不写入任何文件，本程序正在运行时也可使用",
      "--show @GAME@"},
     {"", "--export", "FILE", Request::Export, nullptr, ExportSettings, "[GAME]",
      "write the settings to FILE (UTF-8, \"name = value\" lines,\n"
      "# comments); FILE \"-\" is standard output",
      "把设置写入文本文件 FILE（UTF-8，每行\"名称 = 值\"）；\n"
-     "FILE 为\"-\"时输出到屏幕",
+     "FILE 为\"-\"时写到标准输出",
      "--export rules.txt"},
     {"", "--import", "FILE", Request::Import, nullptr, ImportSettings, "[GAME] [--dry-run]",
      "set what FILE names and save, as the menu's save does;\n"
      "every line is checked first, and a wrong line or clashing\n"
      "receivers write nothing; prints each change",
      "按 FILE 中的设置修改游戏并保存，与菜单中的保存相同；\n"
-     "先检查每一行，有错的行或接收者冲突时什么也不写",
+     "先检查每一行，若有错误行或接收者冲突，则不写入任何内容；\n"
+     "列出每项改动",
      "--import rules.txt --dry-run"},
     {"", "--restore", "", Request::Restore, nullptr, RestoreFromBackup, "[GAME] [--dry-run]",
      "put back, from Main.exe.bak, every byte the adjustor can\n"
@@ -82,7 +83,7 @@ constexpr CommandEntry Entries[] = {
      "--restore"},
     {"", "--dry-run", "", Request::Run, &CommandLine::DryRun, nullptr, "",
      "with --import or --restore: print the changes, write nothing",
-     "与 --import 或 --restore 同用：只列出改动，不写入",
+     "与 --import 或 --restore 同用：只列出改动，不写入文件",
      "--restore --dry-run"},
 };
 

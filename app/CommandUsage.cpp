@@ -30,7 +30,7 @@ constexpr Dialect Windows{true, "tervas-adjustor.exe", "C:\\游戏\\Tervaskolmir
 std::string InDialect(std::string_view text, const Dialect& dialect) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const bool optionStart = text[i] == '-' && (i == 0 || text[i - 1] == ' ' || text[i - 1] == '(') &&
+    const bool optionStart = text[i] == '-' && (i == 0 || text[i - 1] == ' ' || text[i - 1] == '(' || text[i - 1] == '[') &&
                              i + 1 < text.size() && text[i + 1] != ' ';
     if (!dialect.Windows || !optionStart) {
       out += text[i];
@@ -76,6 +76,8 @@ std::string Synopsis(const Dialect& dialect, std::string_view first) {
     std::string form = entry.Short.empty() ? std::string(entry.Long) : std::string(entry.Short) + " | " + std::string(entry.Long);
     if (!entry.Operand.empty()) form += " " + std::string(entry.Operand);
     if (!entry.Synopsis.empty()) form += " " + std::string(entry.Synopsis);
+    // "/?" asks every Windows console program for its help.
+    if (dialect.Windows && entry.What == Request::Help) form = "/? | " + InDialect(form, dialect);
     out += indent + std::string(dialect.Command) + " " + InDialect(form, dialect) + "\n";
   }
   return out;
@@ -86,7 +88,7 @@ std::string Options(const Dialect& dialect) {
   for (const CommandEntry& entry : CommandEntries()) {
     const std::string form = "  " + FormOf(entry, dialect) + " ";
     if (dialect.Windows) {
-      out += Indented(entry.HelpChinese, form);
+      out += Indented(InDialect(entry.HelpChinese, dialect), form);
       out += Indented(InDialect(entry.Help, dialect), "");
     } else {
       out += Indented(entry.Help, form);
@@ -101,12 +103,12 @@ std::string PosixUsage() {
          "\n"
          "Changes rules of the DOS game Tervaskolmirand inside its Main.exe, in\n"
          "Chinese menus on the terminal (80 x 24 at least, UTF-8 or GBK).\n"
-         "GAME-DIR names the directory that holds Main.exe, PATH-TO-Main.exe the game\n"
-         "file itself; without them the program looks for Main.exe by itself.\n"
+         "GAME-DIR (GAME below) names the directory that holds Main.exe, PATH-TO-Main.exe\n"
+         "the game file itself; without them the program looks for Main.exe by itself.\n"
          "\n"
          "Options:\n" +
          Options(Posix) +
-         "  --             end of options: a path beginning with '-' may follow\n"
+         "  --               end of options: a path beginning with '-' may follow\n"
          "\n"
          "Keys: the digits pick menu entries, S saves, D restores the defaults, H shows\n"
          "hints, 0, Backspace or Esc go back or leave. Questions take Y, N or Esc;\n"
@@ -119,11 +121,11 @@ std::string PosixUsage() {
 std::string WindowsUsage() {
   return Synopsis(Windows, "用法 Usage: ") +
          "\n"
-         "修改 DOS 游戏 Tervaskolmirand 的 Main.exe 中的游戏规则，中文菜单。\n"
-         "GAME-DIR 是 Main.exe 所在的文件夹，PATH-TO-Main.exe 是游戏文件本身；\n"
-         "不指定时，本程序自己查找 Main.exe。\n"
+         "修改 DOS 游戏 Tervaskolmirand 的执行文件 Main.exe 中的游戏规则，使用中文菜单。\n"
+         "GAME-DIR（下文的 GAME）是 Main.exe 所在的文件夹，PATH-TO-Main.exe 是游戏\n"
+         "文件本身；都不指定时，本程序自己查找 Main.exe。\n"
          "Changes rules of the DOS game Tervaskolmirand inside its Main.exe, in\n"
-         "Chinese menus. GAME-DIR names the folder that holds Main.exe,\n"
+         "Chinese menus. GAME-DIR (GAME below) names the folder that holds Main.exe,\n"
          "PATH-TO-Main.exe the game file itself; without them the program looks for\n"
          "Main.exe by itself.\n"
          "\n"

@@ -101,13 +101,30 @@ std::optional<std::string> SearchGameFile(const std::string& programPath, std::v
   looked.clear();
   skipped.clear();
   const std::string directory = DirectoryPart(programPath);
-  if (Holds(GameFileIn(directory), looked, skipped)) return looked.back();
-  if (Holds(ParentCandidate(directory), looked, skipped)) return looked.back();
-  for (const std::string& iniPath : IniFilePaths(programPath)) {
-    if (!Exists(iniPath)) continue;
-    if (const auto named = GameFileNamedByIni(iniPath); named && Holds(*named, looked, skipped)) return looked.back();
+  // The candidate a place names; nothing for an .ini that is not there or
+  // names nothing.
+  const auto candidate = [&](SearchPlace place) -> std::optional<std::string> {
+    std::optional<std::string> iniPath;
+    switch (place) {
+      case SearchPlace::BesideTheProgram:
+        return GameFileIn(directory);
+      case SearchPlace::DirectoryAbove:
+        return ParentCandidate(directory);
+      case SearchPlace::ProgramsIni:
+        iniPath = IniFilePath(programPath);
+        break;
+      case SearchPlace::UsersIni:
+        iniPath = UserIniFilePath();
+        break;
+      case SearchPlace::WorkingDirectory:
+        return GameFileIn("");
+    }
+    if (!iniPath || !Exists(*iniPath)) return std::nullopt;
+    return GameFileNamedByIni(*iniPath);
+  };
+  for (const SearchPlace place : SearchOrder) {
+    if (const auto path = candidate(place); path && Holds(*path, looked, skipped)) return looked.back();
   }
-  if (Holds(GameFileIn(""), looked, skipped)) return looked.back();
   return std::nullopt;
 }
 

@@ -11,6 +11,13 @@
 
 namespace Adjustor {
 
+// The places the search looks in, in its order (the manual page and
+// README.txt list them so).
+enum class SearchPlace { BesideTheProgram, DirectoryAbove, ProgramsIni, UsersIni, WorkingDirectory };
+inline constexpr SearchPlace SearchOrder[] = {SearchPlace::BesideTheProgram, SearchPlace::DirectoryAbove,
+                                              SearchPlace::ProgramsIni, SearchPlace::UsersIni,
+                                              SearchPlace::WorkingDirectory};
+
 // The game file for the program at programPath: the first candidate that
 // holds the known release, in this order: beside the program, the directory
 // above it, the directory named by each .ini file (IniFilePaths), the working

@@ -358,7 +358,8 @@ TEST_F(Multiplexer, Tmux) {
   ::setenv("LC_ALL", "C.UTF-8", 1);
   const Outcome started = tmuxCommand({"new-session", "-d", "-s", "adjustor", "-x", std::to_string(MinimumColumns),
                                        "-y", std::to_string(MinimumRows), "-c", GameDirectory, "-e",
-                                       "HOME=" + HomeDirectory, "-e", "XDG_CONFIG_HOME=", Script});
+                                       "HOME=" + HomeDirectory, "-e", "XDG_CONFIG_HOME=", "-e",
+                                       "XDG_RUNTIME_DIR=" + RuntimeDirectory, Script});
   ASSERT_EQ(started.Status, 0) << "tmux did not start";
   struct ServerEnd {
     std::function<void()> End;
@@ -411,6 +412,7 @@ TEST_F(Multiplexer, GnuScreen) {
   // The program's lock and .ini come from the test's own home, as in every run of the tests.
   ::setenv("HOME", HomeDirectory.c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", "", 1);
+  ::setenv("XDG_RUNTIME_DIR", RuntimeDirectory.c_str(), 1);
   ::setenv("SYSSCREENRC", "/dev/null", 1);
   ::setenv("LANG", "C.UTF-8", 1);
   ::setenv("LC_ALL", "C.UTF-8", 1);

@@ -240,6 +240,7 @@ TEST_F(AdjustorSession, OutputToAClosedPipeEndsTheRunWithOne) {
     ::dup2(out[1], 1);
     ::dup2(err, 2);
     ::setenv("HOME", HomeDirectory.c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", RuntimeDirectory.c_str(), 1);
     ::execl(Program.c_str(), Program.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }

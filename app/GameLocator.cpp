@@ -64,6 +64,11 @@ bool Holds(const std::string& candidate, std::vector<std::string>& looked, std::
   looked.push_back(candidate);
   if (!xUnit::FileExists(candidate)) return false;
   if (xData::CheckGameFile(candidate)) return true;
+  // The working directory may be a place met before under another name.
+  std::error_code error;
+  for (const std::string& earlier : skipped) {
+    if (std::filesystem::equivalent(xUnit::NativePath(earlier), xUnit::NativePath(candidate), error)) return false;
+  }
   skipped.push_back(candidate);
   return false;
 }

@@ -365,9 +365,10 @@ TEST_F(WineSmoke, HelpAndMisuseWaitForAKeyInAConsoleOfTheirOwn) {
     TestTerminal::Options options = Options();
     options.Argv.push_back(c.Argument);
     TestTerminal::Session screen(options);
-    ASSERT_TRUE(screen.WaitForScreenText(c.Shown, Start)) << screen.Dump();
     ASSERT_TRUE(screen.WaitForScreenText("请按任意键关闭本窗口。Press any key to close this window.", Start))
         << screen.Dump();
+    // The help is longer than the window: read from what was sent.
+    EXPECT_NE(PlainText(screen.Output()).find(c.Shown), std::string::npos) << screen.Dump();
     screen.Send("x");
     ASSERT_NO_FATAL_FAILURE(ExpectExitCode(screen, c.Code));
   }

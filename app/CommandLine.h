@@ -1,21 +1,18 @@
 // The program's command line: an optional game directory (or the game file
-// itself), help and version, the settings actions (show, export, import,
-// restore), and the usage text that explains them.
+// itself) and the options of the command table (CommandTable.h), read into
+// one CommandLine; the usage text that the same table gives.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "Program.h"
+
 namespace Adjustor {
 
-// Exit codes: an orderly end (the confirmed exit, a second copy, help and
-// version), an error that nothing caught, and a failure the user can act on
-// (no game file, not the known release, unreadable, a wrong command line).
-inline constexpr int ExitOrderly = 0;
-inline constexpr int ExitUncaught = 1;
-inline constexpr int ExitFailure = 2;
-
+// What the command line asks for: the full-screen run (no option), one of
+// the options' actions, or nothing but the usage (a wrong command line).
 enum class Request { Run, Help, Version, Misuse, Show, Export, Import, Restore };
 
 struct CommandLine {
@@ -26,21 +23,26 @@ struct CommandLine {
   std::string Problem;
   // For Export and Import: the settings file ("-" is standard output).
   std::string SettingsFile;
-  // For Import and Restore: show the changes, write nothing.
+  // --dry-run: show the changes, write nothing (Import and Restore).
   bool DryRun = false;
 };
 
 // The arguments after the program's name. Options and the operand may come
 // in any order; "--" ends the options, so a path that begins with "-" can
 // follow it. The file of --export and --import is the argument right after
-// the option, whatever it looks like. With slashOptions the settings options
-// may also be written "/show", "/export", "/import", "/restore" and
-// "/dry-run", in any letter case, and "/?" asks for help (Windows, where no
-// file name can hold a "?").
+// the option, whatever it looks like. With slashOptions (Windows) every
+// option may also be written with a slash for its dashes ("/show", "/h"), in
+// any letter case, "/?" asks for help, and any other argument that reads like
+// a slash option ("/x": a slash, then letters, digits, "-" or "?") is a wrong
+// command line, not a game path.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool slashOptions = false);
 
-// The usage text for -h/--help (and, after the problem, for a misuse).
-std::string UsageText();
+// The usage text for the help (and, after the problem, for a misuse), made
+// from the command table: the forms, each option with its one example, and
+// where the files, the lock, the search order and the exit codes are told.
+// forWindows: the Windows text (slash forms, Windows paths, Chinese first,
+// README.txt); else the POSIX one (the manual page).
+std::string UsageText(bool forWindows = false);
 
 // The line printed for -V/--version, from the program's own version text.
 std::string VersionLine(const std::string& versionText);

@@ -34,11 +34,7 @@ namespace {
 // A settings file is a few kilobytes; anything this large is something else.
 constexpr std::size_t MaxSettingsFileBytes = 1 << 20;
 
-void Complain(const std::string& text) {
-  const std::string line = "tervas-adjustor: " + text + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
-}
+void Complain(const std::string& text) { ReportError(std::string(ProgramName) + ": " + text); }
 
 bool WriteAll(std::FILE* stream, const std::string& bytes) {
   return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size() && std::fflush(stream) == 0;
@@ -47,8 +43,9 @@ bool WriteAll(std::FILE* stream, const std::string& bytes) {
 // Finds, checks and loads the game file as the start-up does; on a failure
 // says why in one line.
 bool LoadGameFile(const std::optional<std::string>& gameArgument) {
-  GamePath = gameArgument ? GameFileNamedBy(*gameArgument) : FindGameFile(OwnExecutablePath());
-  if (!xData::CheckGameFile(GamePath)) {
+  const GameFileChoice game = ChooseGameFile(gameArgument);
+  GamePath = game.Path;
+  if (!game.Checked && !xData::CheckGameFile(GamePath)) {
     if (xUnit::FileExists(GamePath)) {
       Complain("'" + GamePath + "' is not the known release of Main.exe");
     } else {
@@ -127,7 +124,9 @@ std::optional<std::string> ReadSettingsFile(const std::string& path) {
   return bytes;
 }
 
-int Show(const CommandLine& line) {
+}  // namespace
+
+int ShowSettings(const CommandLine& line) {
   if (!LoadGameFile(line.GameArgument)) return ExitFailure;
   std::array<std::uint8_t, 3> toggle{};
   if (!xData::KnownCorrectionToggle(toggle)) {
@@ -154,11 +153,11 @@ int Show(const CommandLine& line) {
   return ExitOrderly;
 }
 
-int Export(const CommandLine& line) {
+int ExportSettings(const CommandLine& line) {
   if (!LoadGameFile(line.GameArgument)) return ExitFailure;
   const std::string text = ExportText();
   if (line.SettingsFile == "-") {
-    if (WriteAll(stdout, text)) return ExitOrderly;
+    if (WriteText(StandardStream::Output, text, TextForm::Utf8)) return ExitOrderly;
     Complain("cannot write to standard output");
     return ExitUncaught;
   }
@@ -171,6 +170,8 @@ int Export(const CommandLine& line) {
   }
   return ExitOrderly;
 }
+
+namespace {
 
 // Prints the changes and writes CurrentTable (and, when given, the
 // correction's bytes) unless it is a dry run. success is what a write that
@@ -198,7 +199,9 @@ int WriteChanges(const CommandLine& line, const std::string& changes, bool table
 
 constexpr std::string_view NothingToChange = "没有需要修改的内容，文件没有改动。\n";
 
-int Import(const CommandLine& line) {
+}  // namespace
+
+int ImportSettings(const CommandLine& line) {
   const std::string& file = line.SettingsFile;
   const std::optional<std::string> bytes = ReadSettingsFile(file);
   if (!bytes) {
@@ -211,8 +214,7 @@ int Import(const CommandLine& line) {
   const std::vector<SettingsProblem> problems = ApplySettingsText(DecodeSettingsText(*bytes));
   if (!problems.empty()) {
     for (const SettingsProblem& problem : problems) {
-      const std::string text = file + ":" + std::to_string(problem.Line) + ": " + problem.What + "\n";
-      std::fwrite(text.data(), 1, text.size(), stderr);
+      ReportError(file + ":" + std::to_string(problem.Line) + ": " + problem.What);
     }
     Complain("nothing was written");
     return ExitFailure;
@@ -228,7 +230,7 @@ int Import(const CommandLine& line) {
   return WriteChanges(line, ChangeLines(before, tableBefore), true, nullptr, "保存到文件成功。\n");
 }
 
-int Restore(const CommandLine& line) {
+int RestoreFromBackup(const CommandLine& line) {
   // The backup is read between two loads of the game file: the first says
   // whether there is a game file at all, the last leaves the times and the
   // bytes this run knows of the game file, not of its backup.
@@ -270,23 +272,6 @@ int Restore(const CommandLine& line) {
   }
   return WriteChanges(line, changes, tableChanged, correctionChanged ? &savedCorrection : nullptr,
                       "已从备份恢复。\n");
-}
-
-}  // namespace
-
-int RunSettingsAction(const CommandLine& line) {
-  switch (line.What) {
-    case Request::Show:
-      return Show(line);
-    case Request::Export:
-      return Export(line);
-    case Request::Import:
-      return Import(line);
-    case Request::Restore:
-      return Restore(line);
-    default:
-      return ExitFailure;
-  }
 }
 
 }  // namespace Adjustor

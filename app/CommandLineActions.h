@@ -8,10 +8,13 @@
 
 namespace Adjustor {
 
-// Runs line's action (Show, Export, Import or Restore) and returns the exit
-// code: ExitOrderly when it was done (or there was nothing to change),
-// ExitFailure when it was refused or failed, with the reason on standard
-// error.
-int RunSettingsAction(const CommandLine& line);
+// Each runs its action for line (the command table's handlers of --show,
+// --export, --import and --restore) and returns the exit code: ExitOrderly
+// when it was done (or there was nothing to change), ExitFailure when it was
+// refused or failed, with the reason on standard error.
+int ShowSettings(const CommandLine& line);
+int ExportSettings(const CommandLine& line);
+int ImportSettings(const CommandLine& line);
+int RestoreFromBackup(const CommandLine& line);
 
 }  // namespace Adjustor

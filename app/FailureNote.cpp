@@ -20,7 +20,7 @@ std::string Place(const std::string& candidate) {
 
 }  // namespace
 
-std::string NotFoundNote(const std::vector<std::string>& looked) {
+std::string NotFoundNote(const std::vector<std::string>& looked, const std::vector<std::string>& skipped) {
   // Two candidates may name one place (an .ini naming the working directory).
   std::vector<std::string> places;
   std::string list;
@@ -30,7 +30,11 @@ std::string NotFoundNote(const std::vector<std::string>& looked) {
     list += (places.empty() ? "" : ", ") + place;
     places.push_back(place);
   }
-  return Prefix + "no Main.exe found; looked in " + list + "; " + HowToName;
+  if (skipped.empty()) return Prefix + "no Main.exe found; looked in " + list + "; " + HowToName;
+  std::string passedOver;
+  for (const std::string& file : skipped) passedOver += (passedOver.empty() ? "" : ", ") + file;
+  return Prefix + "no Main.exe of the release this program knows found; looked in " + list + "; passed over " +
+         passedOver + " (its size or markers differ); " + HowToName;
 }
 
 std::string NoFileAtNote(const std::string& gamePath) {

@@ -9,9 +9,10 @@
 
 namespace Adjustor {
 
-// No candidate held a game file; looked lists the candidates tested, in order
-// (an empty directory part stands for the working directory).
-std::string NotFoundNote(const std::vector<std::string>& looked);
+// No candidate held the game file; looked lists the candidates tested, in
+// order (an empty directory part stands for the working directory), skipped
+// the files of the game file's name there that are not the known release.
+std::string NotFoundNote(const std::vector<std::string>& looked, const std::vector<std::string>& skipped = {});
 
 // The command line named a file, and there is none at gamePath.
 std::string NoFileAtNote(const std::string& gamePath);

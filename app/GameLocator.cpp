@@ -1,6 +1,7 @@
-// Locating Main.exe. Every candidate counts only when it holds a file, so an
-// .ini file that names a stale or example directory never hides the game in
-// the working directory, and the search goes on past it.
+// Locating Main.exe. Every candidate counts only when it holds the known
+// release, so an .ini file that names a stale or example directory, or a
+// stray file named Main.exe beside the program, never hides the game further
+// on, and the search goes on past it.
 #include "GameLocator.h"
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <system_error>
 
 #include "Process.h"
+#include "xData.h"
 #include "xUnit.h"
 
 namespace Adjustor {
@@ -56,10 +58,19 @@ bool Exists(const std::string& path) {
   return type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::none;
 }
 
-// Records a candidate; true when it holds a file.
-bool Holds(const std::string& candidate, std::vector<std::string>& looked) {
+// Records a candidate; true when it holds the known release. A file there
+// that is not it is recorded in skipped.
+bool Holds(const std::string& candidate, std::vector<std::string>& looked, std::vector<std::string>& skipped) {
   looked.push_back(candidate);
-  return xUnit::FileExists(candidate);
+  if (!xUnit::FileExists(candidate)) return false;
+  if (xData::CheckGameFile(candidate)) return true;
+  // The working directory may be a place met before under another name.
+  std::error_code error;
+  for (const std::string& earlier : skipped) {
+    if (std::filesystem::equivalent(xUnit::NativePath(earlier), xUnit::NativePath(candidate), error)) return false;
+  }
+  skipped.push_back(candidate);
+  return false;
 }
 
 }  // namespace
@@ -90,17 +101,57 @@ std::optional<std::string> GameFileNamedByIni(const std::string& iniPath) {
   return GameFileIn(directory);
 }
 
-std::optional<std::string> SearchGameFile(const std::string& programPath, std::vector<std::string>& looked) {
+std::optional<std::string> SearchGameFile(const std::string& programPath, std::vector<std::string>& looked,
+                                          std::vector<std::string>& skipped) {
   looked.clear();
+  skipped.clear();
   const std::string directory = DirectoryPart(programPath);
-  if (Holds(GameFileIn(directory), looked)) return looked.back();
-  if (Holds(ParentCandidate(directory), looked)) return looked.back();
-  for (const std::string& iniPath : IniFilePaths(programPath)) {
-    if (!Exists(iniPath)) continue;
-    if (const auto named = GameFileNamedByIni(iniPath); named && Holds(*named, looked)) return looked.back();
+  // The candidate a place names; nothing for an .ini that is not there or
+  // names nothing.
+  const auto candidate = [&](SearchPlace place) -> std::optional<std::string> {
+    std::optional<std::string> iniPath;
+    switch (place) {
+      case SearchPlace::BesideTheProgram:
+        return GameFileIn(directory);
+      case SearchPlace::DirectoryAbove:
+        return ParentCandidate(directory);
+      case SearchPlace::ProgramsIni:
+        iniPath = IniFilePath(programPath);
+        break;
+      case SearchPlace::UsersIni:
+        iniPath = UserIniFilePath();
+        break;
+      case SearchPlace::WorkingDirectory:
+        return GameFileIn("");
+    }
+    if (!iniPath || !Exists(*iniPath)) return std::nullopt;
+    return GameFileNamedByIni(*iniPath);
+  };
+  for (const SearchPlace place : SearchOrder) {
+    if (const auto path = candidate(place); path && Holds(*path, looked, skipped)) return looked.back();
   }
-  if (Holds(GameFileIn(""), looked)) return looked.back();
   return std::nullopt;
+}
+
+std::optional<std::string> SearchGameFile(const std::string& programPath, std::vector<std::string>& looked) {
+  std::vector<std::string> skipped;
+  return SearchGameFile(programPath, looked, skipped);
+}
+
+GameFileChoice ChooseGameFile(const std::optional<std::string>& gameArgument) {
+  GameFileChoice choice;
+  if (gameArgument) {
+    choice.Path = GameFileNamedBy(*gameArgument);
+    choice.Looked = {choice.Path};
+    return choice;
+  }
+  if (auto found = SearchGameFile(OwnExecutablePath(), choice.Looked, choice.Skipped)) {
+    choice.Path = std::move(*found);
+    choice.Checked = true;
+  } else {
+    choice.Path = choice.Skipped.empty() ? choice.Looked.front() : choice.Skipped.front();
+  }
+  return choice;
 }
 
 std::string FindGameFile(const std::string& programPath) {

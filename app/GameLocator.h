@@ -11,17 +11,43 @@
 
 namespace Adjustor {
 
+// The places the search looks in, in its order (the manual page and
+// README.txt list them so).
+enum class SearchPlace { BesideTheProgram, DirectoryAbove, ProgramsIni, UsersIni, WorkingDirectory };
+inline constexpr SearchPlace SearchOrder[] = {SearchPlace::BesideTheProgram, SearchPlace::DirectoryAbove,
+                                              SearchPlace::ProgramsIni, SearchPlace::UsersIni,
+                                              SearchPlace::WorkingDirectory};
+
 // The game file for the program at programPath: the first candidate that
-// holds a file, in this order: beside the program, the directory above it,
-// the directory named by each .ini file (IniFilePaths), the working
-// directory. The .ini files are read only when no earlier candidate holds a
-// file. Nothing when no candidate does; looked then holds every candidate, in
-// order. An .ini file that exists but cannot be read throws.
+// holds the known release, in this order: beside the program, the directory
+// above it, the directory named by each .ini file (IniFilePaths), the working
+// directory. A candidate counts only when xData::CheckGameFile passes it, so
+// the check of the one taken is the run's check of its game file; a file of
+// the name that is not the known release (a stray Main.exe) is passed over
+// and added to skipped. The .ini files are read only when no earlier
+// candidate holds the game. Nothing when no candidate does; looked then holds
+// every candidate, in order. An .ini file that exists but cannot be read
+// throws.
+std::optional<std::string> SearchGameFile(const std::string& programPath, std::vector<std::string>& looked,
+                                          std::vector<std::string>& skipped);
 std::optional<std::string> SearchGameFile(const std::string& programPath, std::vector<std::string>& looked);
 
 // The same, with the path of the directory above the program's (which names
-// nothing) when no candidate holds a file.
+// nothing) when no candidate holds the game.
 std::string FindGameFile(const std::string& programPath);
+
+// The game file of this run: the one the command line names (gameArgument),
+// else the one the search finds for the running program. Checked: whether
+// xData::CheckGameFile has passed it already (a search's find), so that the
+// caller checks only what has not been. Where the search finds nothing, Path
+// is the first file it passed over, else the first candidate.
+struct GameFileChoice {
+  std::string Path;
+  bool Checked = false;
+  std::vector<std::string> Looked;
+  std::vector<std::string> Skipped;
+};
+GameFileChoice ChooseGameFile(const std::optional<std::string>& gameArgument);
 
 // The game file named on the command line: a directory names the Main.exe in
 // it, anything else is taken as the game file itself.

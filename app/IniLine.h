@@ -8,7 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "xUnitUtf8.h"
+
 namespace Adjustor {
+
+using xUnit::AppendUtf8;
 
 // The longest first line of an .ini file that is read: no path is longer
 // (32767 characters on Windows), so reading on would only fill memory.
@@ -34,10 +38,6 @@ std::optional<IniText> FirstIniLine(std::string_view fileStart);
 // The directory a line names, as the player wrote it: without the blanks and
 // control bytes around it and without double quotes around the whole of it.
 std::string DirectoryOfLine(std::string_view line);
-
-// Appends the UTF-8 form of code point c (at most U+10FFFF) to out; also for
-// other text that arrives as UTF-16 (the settings files).
-void AppendUtf8(std::string& out, char32_t c);
 
 // True when text is well-formed UTF-8 (no overlong forms, no surrogates,
 // nothing above U+10FFFF).

@@ -1,5 +1,7 @@
 // Text for the plain standard streams and for files, outside the full-screen
-// session: the program's GBK texts in the encoding their reader expects.
+// session: the program's texts in the encoding their reader expects. Every
+// line the program writes to standard output or standard error goes through
+// WriteText.
 #pragma once
 
 #include <string>
@@ -7,18 +9,29 @@
 
 namespace Adjustor {
 
-// Writes GBK text to standard output in the encoding its reader expects: on
-// a POSIX system the encoding the terminal's screens use (GBK for a GBK,
-// GB2312 or GB18030 locale, else UTF-8); on Windows, a console gets it in a
-// form it shows in any code page, and a redirection in the console's code
-// page. False when the write failed.
-bool PrintText(std::string_view gbk);
+enum class StandardStream { Output, Error };
+
+// What a text's bytes are. Gbk: the program's own texts (menus, messages).
+// Utf8: text made for files that travel (the settings file). Native: text
+// that carries file names as the system gives them: raw bytes on POSIX
+// (file names are the system's bytes), the program's GBK on Windows.
+enum class TextForm { Gbk, Utf8, Native };
+
+// Writes text (whole lines, each ended by "\n") to a standard stream and
+// flushes it. POSIX: Gbk text in the terminal's encoding (GBK for a GBK,
+// GB2312 or GB18030 locale, else UTF-8), Utf8 and Native bytes as they are.
+// Windows: a console gets wide characters, which it shows in any code page;
+// a file or pipe gets UTF-8, which holds every character (a code page may
+// not), whatever the console's code page. False when the write failed.
+bool WriteText(StandardStream stream, std::string_view text, TextForm form = TextForm::Gbk);
+
+// The program's GBK text on standard output.
+inline bool PrintText(std::string_view gbk) { return WriteText(StandardStream::Output, gbk); }
+
+// One line of report (given without its end) on standard error.
+inline void ReportError(const std::string& line) { WriteText(StandardStream::Error, line + "\n", TextForm::Native); }
 
 // GBK text as UTF-8, for files that travel (the settings file).
 std::string GbkToUtf8(std::string_view gbk);
-
-// Whether options may also be written with a slash ("/show"), as on Windows.
-// A POSIX path may begin with a slash, so there they cannot.
-extern const bool SlashOptions;
 
 }  // namespace Adjustor

@@ -1,5 +1,9 @@
-// Windows: the conversions go through UTF-16 with the code page functions; a
-// console gets its text as UTF-16, which it shows in any code page.
+// Windows: the conversions go through UTF-16 with the code page functions. A
+// console gets its text as UTF-16, which it shows in any code page. A file
+// or pipe gets UTF-8: the console's code page (437, 850, 1252...) has no form
+// for a Chinese character and would turn it into "?", while UTF-8 holds every
+// one, is what the settings file is written in (so "/export - > file" gives
+// the file "/export file" gives), and is read by Notepad and PowerShell.
 #include <windows.h>
 
 #include <cstdio>
@@ -7,8 +11,6 @@
 #include "PlainText.h"
 
 namespace Adjustor {
-
-const bool SlashOptions = true;
 
 namespace {
 
@@ -32,33 +34,38 @@ std::string Narrow(const std::wstring& wide, UINT codePage) {
   return text;
 }
 
-// The code page of the console output goes to, or the OEM code page when the
-// program has no console.
-UINT OutputCodePage() {
-  const UINT codePage = GetConsoleOutputCP();
-  return codePage != 0 ? codePage : GetOEMCP();
-}
-
 bool IsConsole(HANDLE handle) {
   DWORD mode = 0;
   return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode) != 0;
 }
 
+// A console's line ends are CR LF, as the stdio text mode writes them.
+std::wstring WithConsoleLineEnds(const std::wstring& text) {
+  std::wstring lines;
+  lines.reserve(text.size() + text.size() / 16);
+  for (const wchar_t c : text) {
+    if (c == L'\n') lines += L'\r';
+    lines += c;
+  }
+  return lines;
+}
+
 }  // namespace
 
-bool PrintText(std::string_view gbk) {
-  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (!IsConsole(out)) {
-    const UINT codePage = OutputCodePage();
-    const std::string text = codePage == Gbk ? std::string(gbk) : Narrow(Wide(gbk, Gbk), codePage);
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+bool WriteText(StandardStream stream, std::string_view text, TextForm form) {
+  std::FILE* file = stream == StandardStream::Output ? stdout : stderr;
+  const HANDLE handle = GetStdHandle(stream == StandardStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+  const UINT from = form == TextForm::Utf8 ? CP_UTF8 : Gbk;
+  std::fflush(file);
+  if (IsConsole(handle)) {
+    const std::wstring wide = WithConsoleLineEnds(Wide(text, from));
+    DWORD written = 0;
+    return wide.empty() ||
+           (WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) != 0 &&
+            written == wide.size());
   }
-  std::fflush(stdout);
-  const std::wstring wide = Wide(gbk, Gbk);
-  DWORD written = 0;
-  return wide.empty() ||
-         (WriteConsoleW(out, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) != 0 &&
-          written == wide.size());
+  const std::string bytes = from == CP_UTF8 ? std::string(text) : Narrow(Wide(text, from), CP_UTF8);
+  return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
 }
 
 std::string GbkToUtf8(std::string_view gbk) { return Narrow(Wide(gbk, Gbk), CP_UTF8); }

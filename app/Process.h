@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "Program.h"
+
 namespace Adjustor {
 
 // Claims the right to be the one running copy of the adjustor for this user,
@@ -18,15 +20,34 @@ std::string OwnExecutablePath();
 // so a path with Chinese characters arrives whole whatever the system's ANSI
 // code page is; an argument with a character that GBK cannot hold and that
 // names no file with a short (8.3) name throws std::runtime_error.
+// Windows reads "\"" inside quotes as a quote that belongs to the argument,
+// so "C:\游戏\" (as Explorer's "copy as path" and the console's completion
+// of a folder write it) would arrive as C:\游戏" and take the rest of the line
+// with it. The arguments are read with every such backslash before a closing
+// quote (one that ends the argument: a blank or the line's end follows)
+// taken as the folder's own.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
-// Writes one line of report (given without its end) to standard error. On a
-// Windows console it is written as wide characters, so its Chinese text reads
-// right in whatever code page the console has when it is written.
-void ReportError(const std::string& line);
+// The command line with the backslash of such a quoted folder doubled, so
+// that the system's splitting reads it as the folder's and the quote as the
+// end of the argument (Windows).
+std::wstring ClosedQuotedFolders(const std::wstring& commandLine);
 
-// Called after an uncaught error has been reported on standard error, and
-// after help, the version or a wrong command line was answered. A console
+// Whether options may also be written with a slash ("/show", "/?"), as on
+// Windows. A POSIX path may begin with a slash, so there they cannot.
+extern const bool SlashOptions;
+
+// Where the single-instance lock lies on POSIX, as the desktop keeps such
+// things: in the first of these that is a directory of the user's own that
+// no one else can write: $XDG_RUNTIME_DIR, then RuntimeDirectoryBase + UID,
+// then the home's CacheLockDirectory (made 0700 where missing). Its name is
+// ConsoleTitle + ".lock".
+inline constexpr const char* RuntimeDirectoryBase = "/run/user/";
+inline constexpr const char* CacheLockDirectory = ".cache/tervas-adjustor";
+
+// Called after an uncaught error has been reported on standard error, after
+// help, the version or a wrong command line was answered, and after the note
+// that follows a failure screen. A console
 // that was made for this run alone (a Windows program started by
 // double-click, or by dropping folders onto it) closes with the process, so
 // the text is kept on screen until a key is pressed; from a console or

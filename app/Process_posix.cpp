@@ -9,6 +9,13 @@
 // The lock lies in a directory that only the user controls, so that no other
 // user can create it first and hold it (which would stop every run at once).
 // A lock file that is not the user's own regular file is never used.
+//
+// The directory follows the desktop's convention: the session's runtime
+// directory when XDG_RUNTIME_DIR names one, else the system's one for the
+// user, else the home's cache. A login, "su -", sudo and cron all end in the
+// same place on a normal system (where XDG_RUNTIME_DIR, when set, is
+// /run/user/UID); where they do not, two copies may run, and the lock on
+// Main.exe that every change takes still keeps their writes apart.
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -19,14 +26,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
-#include "Startup.h"
+#include "PlainText.h"
 #include "Process.h"
 
 namespace {
@@ -52,6 +58,8 @@ __attribute__((constructor(101))) void OpenClosedStandardStreams() {
 }  // namespace
 
 namespace Adjustor {
+
+const bool SlashOptions = false;
 
 namespace {
 
@@ -91,21 +99,26 @@ bool MakePrivateDirectory(const std::string& path, std::string& why) {
   return false;
 }
 
-// The directory for the lock, the same for every session of the user: the
-// user's runtime directory /run/user/UID where the system keeps one private
-// to the user; else ~/.cache/tervas-adjustor, made 0700. XDG_RUNTIME_DIR is
-// not asked: a login has it and a "su" or a cron job may not, or name
-// another, and two copies would then take two locks.
+// The directory for the lock: XDG_RUNTIME_DIR when it names a private
+// directory of the user, else /run/user/UID when that is one, else
+// ~/.cache/tervas-adjustor, made 0700. A runtime directory that is set but not
+// private (another user's, one others can write) is passed over, as one
+// missing is.
 std::optional<std::string> LockDirectory(std::string& why) {
-  const std::string runtime = "/run/user/" + std::to_string(geteuid());
-  if (std::string ignored; IsPrivateDirectory(runtime, ignored)) return runtime;
+  std::string ignored;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+      runtime != nullptr && runtime[0] == '/' && IsPrivateDirectory(runtime, ignored)) {
+    return std::string(runtime);
+  }
+  const std::string system = RuntimeDirectoryBase + std::to_string(geteuid());
+  if (IsPrivateDirectory(system, ignored)) return system;
   const std::string home = HomeDirectory();
   if (home.empty()) {
     why = "no home directory";
     return std::nullopt;
   }
-  const std::string cache = home + "/.cache";
-  const std::string own = cache + "/tervas-adjustor";
+  const std::string own = home + "/" + CacheLockDirectory;
+  const std::string cache = own.substr(0, own.rfind('/'));
   if (!MakePrivateDirectory(cache, why) || !MakePrivateDirectory(own, why) || !IsPrivateDirectory(own, why)) {
     return std::nullopt;
   }
@@ -130,7 +143,7 @@ int OpenLockFile(const std::string& path, std::string& why) {
 }
 
 void SayNoLock(const std::string& why) {
-  std::cerr << "tervas-adjustor: no single-instance lock (" << why << "); running without it" << std::endl;
+  ReportError(std::string(ProgramName) + ": no single-instance lock (" + why + "); running without it");
 }
 
 }  // namespace
@@ -155,7 +168,7 @@ bool ClaimSingleInstance() {
     close(fd);
     if (error == EWOULDBLOCK) {
       // The one line a second copy writes; the screen stays untouched.
-      std::cerr << "another copy is already running" << std::endl;
+      ReportError("another copy is already running");
       return false;
     }
     // A file system without locks: the test cannot be made.
@@ -171,9 +184,9 @@ bool TerminalCanShowScreens() {
   // An unset TERM is taken for an ANSI terminal, as most terminals are.
   const char* term = std::getenv("TERM");
   if (term == nullptr || std::string_view(term) != "dumb") return true;
-  std::cerr << "Tervaskolmirand Adjustor needs a terminal that can show full-screen text, which TERM=dumb "
-               "cannot; run it in another terminal, or set TERM to this terminal's type."
-            << std::endl;
+  ReportError(
+      "Tervaskolmirand Adjustor needs a terminal that can show full-screen text, which TERM=dumb "
+      "cannot; run it in another terminal, or set TERM to this terminal's type.");
   return false;
 }
 
@@ -192,8 +205,6 @@ std::string OwnExecutablePath() {
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
-
-void ReportError(const std::string& line) { std::cerr << line << std::endl; }
 
 // A terminal outlives the program: the report stays where it is.
 void KeepErrorReportVisible() {}

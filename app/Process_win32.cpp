@@ -32,11 +32,13 @@
 #include <system_error>
 #include <vector>
 
-#include "Startup.h"
+#include "PlainText.h"
 #include "Process.h"
 #include "xUnitWidePath.h"
 
 namespace Adjustor {
+
+const bool SlashOptions = true;
 
 namespace {
 
@@ -104,9 +106,42 @@ std::string OwnExecutablePath() {
   }
 }
 
+std::wstring ClosedQuotedFolders(const std::wstring& commandLine) {
+  std::wstring line;
+  line.reserve(commandLine.size() + 4);
+  bool quoted = false;
+  for (std::size_t i = 0; i < commandLine.size(); ++i) {
+    const wchar_t c = commandLine[i];
+    if (c != L'\\' && c != L'"') {
+      line += c;
+      continue;
+    }
+    std::size_t backslashes = 0;
+    while (i < commandLine.size() && commandLine[i] == L'\\') {
+      ++backslashes;
+      ++i;
+    }
+    line.append(backslashes, L'\\');
+    if (i == commandLine.size() || commandLine[i] != L'"') {
+      --i;  // the backslashes stand for themselves
+      continue;
+    }
+    const bool atArgumentEnd = i + 1 == commandLine.size() || commandLine[i + 1] == L' ' || commandLine[i + 1] == L'\t';
+    if (backslashes % 2 == 1 && quoted && atArgumentEnd) {
+      // "C:\游戏\": the last backslash is the folder's, the quote closes.
+      line += L'\\';
+      ++backslashes;
+    }
+    line += L'"';
+    if (backslashes % 2 == 0) quoted = !quoted;
+  }
+  return line;
+}
+
 std::vector<std::string> ProgramArguments(int, char**) {
   int count = 0;
-  const std::unique_ptr<LPWSTR, decltype(&LocalFree)> words(CommandLineToArgvW(GetCommandLineW(), &count),
+  const std::wstring commandLine = ClosedQuotedFolders(GetCommandLineW());
+  const std::unique_ptr<LPWSTR, decltype(&LocalFree)> words(CommandLineToArgvW(commandLine.c_str(), &count),
                                                             &LocalFree);
   if (!words) {
     throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "cannot read the command line");
@@ -125,24 +160,6 @@ std::vector<std::string> ProgramArguments(int, char**) {
   return arguments;
 }
 
-// A console is written to in wide characters: the system converts them for
-// the console's font, whatever its code page. A file or pipe gets the
-// program's own bytes, as every other text it writes there.
-void ReportError(const std::string& line) {
-  std::fflush(stderr);
-  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-  DWORD mode = 0;
-  if (GetConsoleMode(error, &mode)) {
-    if (const auto wide = xUnit::WideFromGbk(line)) {
-      const std::wstring text = *wide + L"\r\n";
-      DWORD written = 0;
-      if (WriteConsoleW(error, text.data(), static_cast<DWORD>(text.size()), &written, nullptr)) return;
-    }
-  }
-  std::fputs((line + "\n").c_str(), stderr);
-  std::fflush(stderr);
-}
-
 // The console was made for this run alone when this process is the only one
 // attached to it. Keys typed before the report are dropped, so that the
 // report is not dismissed before it could be read. A console whose input
@@ -153,8 +170,7 @@ void KeepErrorReportVisible() {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   DWORD mode = 0;
   if (!GetConsoleMode(input, &mode)) return;
-  std::fputs("Press any key to close this window.\n", stderr);
-  std::fflush(stderr);
+  WriteText(StandardStream::Error, "请按任意键关闭本窗口。Press any key to close this window.\n");
   FlushConsoleInputBuffer(input);
   for (;;) {
     INPUT_RECORD record{};

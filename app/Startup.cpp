@@ -11,6 +11,7 @@
 #include "FailureNote.h"
 #include "GameLocator.h"
 #include "MenuLoop.h"
+#include "PlainText.h"
 #include "Process.h"
 #include "Screens.h"
 #include "SharedState.h"
@@ -39,7 +40,10 @@ void ShowFailure(std::string_view message, const std::string& note) {
   std::cout << "请按回车键退出..." << std::flush;
   wConsole::WaitKey(true);
   wConsole::EndSession();
-  std::cerr << note << std::endl;
+  ReportError(note);
+  // A console opened for this run alone closes with it: the note of where
+  // the program looked stays until a key is pressed.
+  KeepErrorReportVisible();
 }
 
 }  // namespace
@@ -54,23 +58,20 @@ int RunAdjustor(const std::optional<std::string>& gameArgument) {
   // action gives the terminal back first, as the handled ones do.
   xData::SetBeforeHeldSignalEnds(wConsole::EndSession);
   ShowBanner();
-  std::vector<std::string> looked;
-  if (gameArgument) {
-    GamePath = GameFileNamedBy(*gameArgument);
-    looked = {GamePath};
-  } else {
-    const auto found = SearchGameFile(OwnExecutablePath(), looked);
-    GamePath = found ? *found : looked.front();
-  }
+  const GameFileChoice game = ChooseGameFile(gameArgument);
+  GamePath = game.Path;
   // A failure screen is no orderly end: a launcher or a script must be able
   // to tell it from the confirmed exit.
-  if (!xData::CheckGameFile(GamePath)) {
-    if (xUnit::FileExists(GamePath)) {
+  if (!game.Checked && !xData::CheckGameFile(GamePath)) {
+    if (!game.Skipped.empty()) {
+      // The search passed over files that are not the game, and found none.
+      ShowFailure(UnknownGameFile, NotFoundNote(game.Looked, game.Skipped));
+    } else if (xUnit::FileExists(GamePath)) {
       ShowFailure(UnknownGameFile, NotAcceptedNote(GamePath));
     } else {
       // An argument that is no directory was taken as the game file itself.
       const bool namedFile = gameArgument && GamePath == *gameArgument;
-      ShowFailure(NoGameFile, namedFile ? NoFileAtNote(GamePath) : NotFoundNote(looked));
+      ShowFailure(NoGameFile, namedFile ? NoFileAtNote(GamePath) : NotFoundNote(game.Looked));
     }
     return ExitFailure;
   }

@@ -16,6 +16,7 @@
 #include "ScreenGrid.h"
 #include "ScreenRenderer.h"
 #include "TextCodec.h"
+#include "xUnitUtf8.h"
 
 using namespace wConsole::detail;
 
@@ -23,24 +24,6 @@ namespace {
 
 constexpr int MaxWidth = 120;
 constexpr int MaxHeight = 40;
-
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 // -1 for the terminal's default colour, else the console colour number.
 int ConsoleColour(const VTermColor& colour, bool isDefault) {
@@ -108,7 +91,9 @@ void Compare(const ScreenGrid& grid, const Emulator& terminal, TextCodec& codec)
     for (int x = 0; x < w;) {
       const VTermScreenCell cell = terminal.Cell(x, y);
       if (cell.chars[0] == 0) shown += ' ';
-      for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && cell.chars[k] != 0; ++k) AppendUtf8(shown, cell.chars[k]);
+      for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && cell.chars[k] != 0; ++k) {
+        xUnit::AppendUtf8(shown, static_cast<char32_t>(cell.chars[k]));
+      }
       x += cell.width == 2 ? 2 : 1;
     }
     if (expected != shown) std::abort();

@@ -49,9 +49,12 @@ void AdjustorSession::SetUp() {
   Root = Dir_.Path();
   GameDirectory = Root + "/game";
   HomeDirectory = Root + "/home";
+  RuntimeDirectory = Root + "/run";
   fs::create_directory(GameDirectory);
-  fs::create_directory(HomeDirectory);
-  fs::permissions(HomeDirectory, fs::perms::owner_all);
+  for (const std::string& own : {HomeDirectory, RuntimeDirectory}) {
+    fs::create_directory(own);
+    fs::permissions(own, fs::perms::owner_all, fs::perm_options::replace);
+  }
   Program = GameDirectory + "/tervas-adjustor";
   GameFile = GameDirectory + "/Main.exe";
   fs::copy_file(ADJUSTOR_EXECUTABLE, Program);
@@ -79,7 +82,7 @@ TestTerminal::Options AdjustorSession::RunOptions(const std::string& workingDire
   TestTerminal::Options options;
   options.Argv = {Program};
   options.WorkingDirectory = workingDirectory.empty() ? fs::path(Program).parent_path().string() : workingDirectory;
-  options.Environment = {{"HOME", HomeDirectory}, {"XDG_CONFIG_HOME", ""}};
+  options.Environment = {{"HOME", HomeDirectory}, {"XDG_CONFIG_HOME", ""}, {"XDG_RUNTIME_DIR", RuntimeDirectory}};
   return options;
 }
 

@@ -1,9 +1,9 @@
 // The fixture of the end-to-end tests: every test gets its own directory with
 // a copy of the built program and a synthetic Main.exe, its own home
-// directory (so parallel tests never share the single-instance lock, which
-// lies under the home where the system keeps no /run/user/UID, nor a
-// per-user .ini file), and
-// runs the program on a pseudo-terminal of 80 x 25.
+// directory (no per-user .ini file) and its own private XDG_RUNTIME_DIR, where
+// the single-instance lock then lies (so parallel tests never share a lock,
+// and never meet the user's own, held by a copy the user has open), and runs
+// the program on a pseudo-terminal of 80 x 25.
 //
 // Every step that waits for the program returns an AssertionResult, as the
 // terminal's waits do: assert on it, so that a test stops at the first screen
@@ -68,6 +68,7 @@ class AdjustorSession : public testing::Test {
   std::string Program;
   std::string GameFile;
   std::string HomeDirectory;
+  std::string RuntimeDirectory;  // the run's XDG_RUNTIME_DIR, mode 0700
 
   // Writes a synthetic Main.exe at path (default: beside the program).
   void MakeGameFile(const GameFileMaker::GameFileLayout& layout = {}, std::string path = {});

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "CommandTable.h"
 
 namespace {
 
@@ -55,9 +56,10 @@ TEST(CommandLine, ReadsEachForm) {
   }
 }
 
-// "/?" is help only where the platform takes it so; elsewhere, and after
-// "--", it is the operand.
-TEST(CommandLine, SlashQuestionIsHelpOnlyWhenAsked) {
+// "/?", "/help" and "/h" are help only where the platform takes slash
+// options; elsewhere, and after "--", they are the operand. There an unknown
+// slash word is a wrong command line, while a path stays a path.
+TEST(CommandLine, SlashOptionsOnlyWhenAsked) {
   struct SlashCase {
     std::vector<std::string> Arguments;
     bool SlashHelp;
@@ -70,10 +72,25 @@ TEST(CommandLine, SlashQuestionIsHelpOnlyWhenAsked) {
       {{"/?", "-V"}, true, Request::Help, nullptr},
       {{"--", "/?"}, true, Request::Run, "/?"},
       {{"/?"}, false, Request::Run, "/?"},
-      {{"/h"}, true, Request::Run, "/h"},
+      {{"/h"}, false, Request::Run, "/h"},
+      {{"/h"}, true, Request::Help, nullptr},
+      {{"/HELP"}, true, Request::Help, nullptr},
+      {{"/help", "C:\\games"}, true, Request::Help, nullptr},
+      {{"/v"}, true, Request::Version, nullptr},
+      {{"/x"}, true, Request::Misuse, nullptr},
+      {{"/dryrun"}, true, Request::Misuse, nullptr},
+      {{"/?x"}, true, Request::Misuse, nullptr},
+      {{"--", "/x"}, true, Request::Run, "/x"},
+      {{"C:\\games\\tervas"}, true, Request::Run, "C:\\games\\tervas"},
+      {{"/games/tervas"}, true, Request::Run, "/games/tervas"},
+      {{"\\\\server\\game"}, true, Request::Run, "\\\\server\\game"},
+      {{"/"}, true, Request::Run, "/"},
   };
   for (const SlashCase& c : cases) {
     const Adjustor::CommandLine line = Adjustor::ParseCommandLine(c.Arguments, c.SlashHelp);
+    if (c.What == Request::Misuse) {
+      EXPECT_NE(line.Problem.find("unknown option '" + c.Arguments.front() + "'"), std::string::npos) << line.Problem;
+    }
     EXPECT_EQ(line.What, c.What) << c.Arguments.front() << " " << c.SlashHelp;
     EXPECT_EQ(line.GameArgument.value_or("(none)"), c.GameArgument ? c.GameArgument : "(none)");
   }
@@ -110,7 +127,7 @@ TEST(CommandLine, ReadsTheSettingsActions) {
       {{"/export", "-"}, true, Request::Export, "-", nullptr, false, nullptr},
       {{"/restore"}, true, Request::Restore, nullptr, nullptr, false, nullptr},
       {{"/show"}, false, Request::Run, nullptr, "/show", false, nullptr},
-      {{"/help"}, true, Request::Run, nullptr, "/help", false, nullptr},
+      {{"/help"}, false, Request::Run, nullptr, "/help", false, nullptr},
       {{"--show", "-h"}, false, Request::Help, nullptr, nullptr, false, nullptr},
       {{"--export"}, false, Request::Misuse, nullptr, nullptr, false, "--export needs a FILE"},
       {{"--import", ""}, false, Request::Misuse, nullptr, nullptr, false, "--import needs a FILE"},
@@ -138,18 +155,52 @@ TEST(CommandLine, ReadsTheSettingsActions) {
   }
 }
 
-TEST(CommandLine, UsageNamesTheArgumentTheOptionsAndTheExitCodes) {
-  const std::string usage = Adjustor::UsageText();
+// The usage comes from the command table: every option, with its one
+// example; the files, the lock, the search order and the exit codes are told
+// once, in the manual page (README.txt on Windows), to which it points.
+TEST(CommandLine, UsageListsEveryOptionOfTheTableWithAnExample) {
+  const std::string usage = Adjustor::UsageText(false);
   for (const char* part : {"Usage: tervas-adjustor [GAME-DIR | PATH-TO-Main.exe]", "-h, --help", "-V, --version",
                            "--show [GAME]", "--export FILE [GAME]", "--import FILE [GAME] [--dry-run]",
                            "--restore [GAME]", "tervas-adjustor --import rules.txt --dry-run",
-                           "Main.exe.bak", ".ini", ".lock", "Exit status:", "  0  ", "  1  ", "  2  "}) {
+                           "tervas-adjustor --show ~/games/tervaskolmirand", "man tervas-adjustor"}) {
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   }
-  // Fits a terminal of 80 columns.
-  std::size_t start = 0;
-  for (std::size_t end; (end = usage.find('\n', start)) != std::string::npos; start = end + 1) {
-    EXPECT_LE(end - start, 79u) << usage.substr(start, end - start);
+  for (const Adjustor::CommandEntry& entry : Adjustor::CommandEntries()) {
+    EXPECT_NE(usage.find("  tervas-adjustor " + std::string(entry.Example).substr(0, entry.Example.find('@'))),
+              std::string::npos)
+        << entry.Long;
+  }
+  // Said once, in the manual page: not here.
+  for (const char* absent : {"Exit status", ".lock", "XDG_RUNTIME_DIR"}) {
+    EXPECT_EQ(usage.find(absent), std::string::npos) << absent;
+  }
+}
+
+// The Windows help speaks of Windows: slash options, a Windows folder, no
+// terminal encodings or POSIX paths, Chinese before English, README.txt.
+TEST(CommandLine, TheWindowsUsageIsWrittenForWindows) {
+  const std::string usage = Adjustor::UsageText(true);
+  for (const char* part : {"tervas-adjustor.exe /show [GAME]", "tervas-adjustor.exe /import FILE [GAME] [/dry-run]",
+                           "tervas-adjustor.exe /show C:\\游戏\\Tervaskolmirand", "/h, /help", "README.txt"}) {
+    EXPECT_NE(usage.find(part), std::string::npos) << part;
+  }
+  for (const char* absent : {"~/", "UTF-8 or GBK", "XDG_RUNTIME_DIR", "terminal", "--", "man "}) {
+    EXPECT_EQ(usage.find(absent), std::string::npos) << absent;
+  }
+  EXPECT_LT(usage.find("选项"), usage.find("Options"));
+  EXPECT_LT(usage.find("显示本说明后退出"), usage.find("show this text and exit"));
+}
+
+// Both fit a console of 80 columns (a Chinese character takes two, as its two
+// GBK bytes).
+TEST(CommandLine, UsageFitsEightyColumns) {
+  for (const bool windows : {false, true}) {
+    const std::string usage = Adjustor::UsageText(windows);
+    std::size_t start = 0;
+    for (std::size_t end; (end = usage.find('\n', start)) != std::string::npos; start = end + 1) {
+      EXPECT_LE(end - start, 79u) << usage.substr(start, end - start);
+    }
   }
 }
 

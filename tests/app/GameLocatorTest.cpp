@@ -1,10 +1,12 @@
 // Locating Main.exe for a program at a given path, as one table of places:
 // beside it, in the directory above, through its .ini files, in the working
-// directory; each taken only when it holds a file. Then the .ini line's
+// directory; each taken only when it holds the known release (a stray file of
+// the name is passed over). Then the .ini line's
 // encodings, the case variants of the name, and the command line.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "GameFileMaker.h"
 #include "GameLocator.h"
 #include "TempDir.h"
 
@@ -68,6 +71,18 @@ class GameLocator : public testing::Test {
     std::ofstream(full, std::ios::binary) << bytes;
   }
 
+  // The known release at path; with a "stray:" prefix, a file of the name
+  // that is not it (1,000 bytes).
+  void WriteGame(const std::string& path) const {
+    if (path.starts_with("stray:")) {
+      Write(path.substr(6), std::string(1000, 'M'));
+      return;
+    }
+    const fs::path full = path.starts_with("/") ? fs::path(path) : fs::path(Root) / path;
+    fs::create_directories(full.parent_path());
+    ASSERT_TRUE(GameFileMaker::WriteGameFile(full.string())) << full;
+  }
+
   TestSupport::TempDir Dir;
   const std::string Root = Dir.Path();
   std::string Program, Ini, UserIni;
@@ -79,7 +94,7 @@ class GameLocator : public testing::Test {
 // .ini "@DIRECTORY@" is a directory, which would throw if it were read.
 struct Place {
   const char* Name;
-  std::vector<std::string> GameFiles;  // relative to Root
+  std::vector<std::string> GameFiles;  // relative to Root; "stray:" for a file that is not the game
   std::optional<std::string> Ini;      // beside the program
   std::optional<std::string> UserIni;  // under XDG_CONFIG_HOME
   std::string Expected;                // "" when no candidate holds a file
@@ -115,6 +130,12 @@ const Place Places[] = {
     {"TheUserIniAlone", {"far/Main.exe"}, {}, "@ROOT@/far", "@ROOT@/far/Main.exe"},
     {"TheWorkingDirectoryLast", {"work/Main.exe"}, {}, {}, "Main.exe"},
     {"NothingAnywhere", {"far/Main.exe"}, "@ROOT@/nowhere", "@ROOT@/nowhere", ""},
+    {"AStrayBesideTheProgramIsPassedOver", {"stray:game/bin/Main.exe", "game/Main.exe"}, {}, {}, "@ROOT@/game/Main.exe"},
+    {"StraysHideNotWhatTheIniNames", {"stray:game/bin/Main.exe", "stray:game/Main.exe", "far/Main.exe"}, "@ROOT@/far",
+     {}, "@ROOT@/far/Main.exe"},
+    {"AStrayInTheIniDirectoryHidesNotTheWorkingDirectory", {"stray:far/Main.exe", "work/Main.exe"}, "@ROOT@/far", {},
+     "Main.exe"},
+    {"OnlyAStray", {"stray:game/bin/Main.exe"}, {}, {}, ""},
 };
 
 TEST_F(GameLocator, TakesTheFirstPlaceThatHoldsTheGameFile) {
@@ -126,7 +147,9 @@ TEST_F(GameLocator, TakesTheFirstPlaceThatHoldsTheGameFile) {
     fs::create_directories(root + "/work");
     fs::current_path(root + "/work");
     ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-    for (const std::string& file : place.GameFiles) Write(root + "/" + file, "x");
+    for (const std::string& file : place.GameFiles) {
+      WriteGame(file.starts_with("stray:") ? "stray:" + root + "/" + file.substr(6) : root + "/" + file);
+    }
     const std::string ini = root + "/game/bin/tervas-adjustor.ini";
     if (place.Ini == "@DIRECTORY@") {
       fs::create_directory(ini);
@@ -135,15 +158,28 @@ TEST_F(GameLocator, TakesTheFirstPlaceThatHoldsTheGameFile) {
     }
     if (place.UserIni) Write(root + "/config/tervas-adjustor/tervas-adjustor.ini", Replaced(*place.UserIni, root));
 
-    std::vector<std::string> looked;
-    const auto found = Adjustor::SearchGameFile(root + "/game/bin/tervas-adjustor", looked);
+    std::vector<std::string> looked, skipped;
+    const auto found = Adjustor::SearchGameFile(root + "/game/bin/tervas-adjustor", looked, skipped);
     EXPECT_EQ(found.value_or(""), Replaced(place.Expected, root)) << place.Name;
+    // Every stray met before the find is named, in the order it was met.
+    for (const std::string& file : skipped) {
+      EXPECT_NE(std::find(place.GameFiles.begin(), place.GameFiles.end(),
+                          "stray:" + fs::relative(fs::absolute(file), root).string()),
+                place.GameFiles.end())
+          << place.Name << ": " << file;
+    }
+    if (!found) {
+      EXPECT_EQ(skipped.size(), static_cast<std::size_t>(std::count_if(
+                                    place.GameFiles.begin(), place.GameFiles.end(),
+                                    [](const std::string& file) { return file.starts_with("stray:"); })))
+          << place.Name;
+    }
     fs::current_path(SavedDirectory);
   }
 }
 
 TEST_F(GameLocator, AnIniWithALineInUtf16IsReadInEitherByteOrder) {
-  Write(GameUtf8 + "/Main.exe", "x");
+  ASSERT_NO_FATAL_FAILURE(WriteGame(GameUtf8 + "/Main.exe"));
   for (const bool bigEndian : {false, true}) {
     std::u16string line;
     for (const char c : Root) line += static_cast<char16_t>(c);

@@ -97,12 +97,13 @@ TEST_P(CommandLineAnswer, GoesToItsStreamWithItsCodeAndLeavesTheTerminalAlone) {
   // Not a single control sequence: no alternate screen, no title, no modes.
   EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(HomeDirectory + "/.cache")) << "no run, no lock";
+  EXPECT_TRUE(fs::is_empty(RuntimeDirectory)) << "no run, no lock";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, CommandLineAnswer,
     testing::Values(Answer{"ShortHelp", {"-h"}, 0, "Usage: tervas-adjustor [GAME-DIR | PATH-TO-Main.exe]", ""},
-                    Answer{"LongHelp", {"--help"}, 0, "Exit status:", ""},
+                    Answer{"LongHelp", {"--help"}, 0, "see the manual page, man tervas-adjustor", ""},
                     Answer{"ShortVersion", {"-V"}, 0, "tervas-adjustor 1.02 (Build 111116)\n", ""},
                     Answer{"LongVersion", {"--version"}, 0, "tervas-adjustor 1.02 (Build 111116)\n", ""},
                     Answer{"UnknownOption", {"-x"}, 2, "", "unknown option '-x'"},
@@ -200,22 +201,39 @@ TEST_F(Launch, AnUpperCaseMainExeIsFoundAndWritten) {
 
 // --- The single-instance lock -----------------------------------------------
 
-// The lock under the test's own home (this machine keeps no private
-// /run/user/UID for the user, or the lock would lie there, for every copy).
+// The lock in each of its three places: the session's runtime directory
+// (XDG_RUNTIME_DIR), the system's one for the user (/run/user/UID, here a
+// directory of the test's own through a preloaded library), the home's
+// cache. No test meets the user's own /run/user/UID.
 class Lock : public Launch {
  protected:
   void SetUp() override {
     Launch::SetUp();
-    Home = HomeDirectory;
-    LockDirectory = Home + "/.cache/tervas-adjustor";
-    LockFile = LockDirectory + "/Tervaskolmirand Adjustor.lock";
+    SystemRuntimeBase = Root + "/run-user";
+    SystemRuntime = SystemRuntimeBase + "/" + std::to_string(geteuid());
+    fs::create_directory(SystemRuntimeBase);
+    CacheDirectory = HomeDirectory + "/.cache/tervas-adjustor";
     MakeGameFile();
   }
-  // A run with XDG_RUNTIME_DIR set to runtime, or without it when empty.
-  TestTerminal::Options HomeOptions(const std::string& runtime = "") const {
+  // A run with XDG_RUNTIME_DIR set to runtime ("": unset), and /run/user as
+  // the test's SystemRuntimeBase.
+  TestTerminal::Options LockOptions(const std::string& runtime) const {
     TestTerminal::Options options = RunOptions();
     options.Environment.push_back({"XDG_RUNTIME_DIR", runtime});
+    options.Environment.push_back({"LD_PRELOAD", REDIRECT_RUN_USER});
+    options.Environment.push_back({"REDIRECT_RUN_USER", SystemRuntimeBase});
+    // A sanitized program loads its runtime first; the library only renames.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    options.Environment.push_back(
+        {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0"});
     return options;
+  }
+  // Neither runtime directory: the lock goes under the home.
+  TestTerminal::Options HomeOptions() const { return LockOptions(""); }
+  static std::string LockIn(const std::string& directory) { return directory + "/Tervaskolmirand Adjustor.lock"; }
+  void MakePrivate(const std::string& directory, fs::perms perms = fs::perms::owner_all) {
+    fs::create_directories(directory);
+    fs::permissions(directory, perms, fs::perm_options::replace);
   }
   // Starts without a usable lock: the run goes on and says so on stderr.
   void ExpectRunWithoutLock() {
@@ -224,72 +242,91 @@ class Lock : public Launch {
     EXPECT_NE(screen.Output().find("no single-instance lock"), std::string::npos) << screen.Output();
     ExitFromMainMenu();
   }
-  std::string Home, LockDirectory, LockFile;
+  // A first copy runs with first; a second started with second ends at once.
+  void ExpectSecondCopyStopped(const TestTerminal::Options& first, const TestTerminal::Options& second,
+                               const std::string& lockFile) {
+    auto& screen = Start(first);
+    WaitMainMenuOf();
+    EXPECT_EQ(screen.Output().find("no single-instance lock"), std::string::npos) << screen.Output();
+    struct stat status {};
+    ASSERT_EQ(lstat(lockFile.c_str(), &status), 0) << lockFile;
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    TestTerminal::Session other(second);
+    EXPECT_EQ(ExitCode(other), 0);
+    EXPECT_EQ(other.Output(), "another copy is already running\r\n") << "one line on stderr, nothing on the screen";
+    ExitFromMainMenu();
+  }
+  std::string SystemRuntimeBase, SystemRuntime, CacheDirectory;
 };
 
-TEST_F(Lock, ItLiesInAPrivateDirectoryUnderHome) {
-  auto& first = Start(HomeOptions());
-  WaitMainMenuOf();
-  struct stat status {};
-  ASSERT_EQ(lstat(LockDirectory.c_str(), &status), 0);
-  EXPECT_TRUE(S_ISDIR(status.st_mode));
-  EXPECT_EQ(status.st_mode & 0777, 0700u);
-  ASSERT_EQ(lstat(LockFile.c_str(), &status), 0);
-  EXPECT_TRUE(S_ISREG(status.st_mode));
-  EXPECT_EQ(status.st_mode & 0777, 0600u);
-  EXPECT_EQ(first.Output().find("no single-instance lock"), std::string::npos);
-
-  TestTerminal::Session second(HomeOptions());
-  EXPECT_EQ(ExitCode(second), 0);
-  EXPECT_EQ(second.Output(), "another copy is already running\r\n") << "one line on stderr, nothing on the screen";
-  ExitFromMainMenu();
+TEST_F(Lock, ItLiesInTheSessionsRuntimeDirectory) {
+  MakePrivate(SystemRuntime);
+  ASSERT_NO_FATAL_FAILURE(
+      ExpectSecondCopyStopped(LockOptions(RuntimeDirectory), LockOptions(RuntimeDirectory), LockIn(RuntimeDirectory)));
+  EXPECT_FALSE(fs::exists(LockIn(SystemRuntime)));
+  EXPECT_FALSE(fs::exists(HomeDirectory + "/.cache"));
 }
 
-// A login session has XDG_RUNTIME_DIR, a "su" or a cron job may have none or
-// another: the copies still meet at one lock.
-TEST_F(Lock, TheRuntimeDirectoryOfTheSessionChangesNothing) {
-  const std::string runtime = Root + "/run";
-  fs::create_directory(runtime);
-  fs::permissions(runtime, fs::perms::owner_all);
-  Start(HomeOptions(runtime));
-  WaitMainMenuOf();
-  TestTerminal::Session second(HomeOptions());
-  EXPECT_EQ(ExitCode(second), 0);
-  EXPECT_EQ(second.Output(), "another copy is already running\r\n");
-  EXPECT_FALSE(fs::exists(runtime + "/Tervaskolmirand Adjustor.lock"));
-  EXPECT_TRUE(fs::exists(LockFile));
-  ExitFromMainMenu();
+// A session without XDG_RUNTIME_DIR (a "su", a cron job) meets a login's
+// copy in /run/user/UID, which a login's XDG_RUNTIME_DIR names.
+TEST_F(Lock, WithoutItTheSystemsRuntimeDirectoryOfTheUser) {
+  MakePrivate(SystemRuntime);
+  ASSERT_NO_FATAL_FAILURE(
+      ExpectSecondCopyStopped(LockOptions(SystemRuntime), LockOptions(""), LockIn(SystemRuntime)));
+  EXPECT_FALSE(fs::exists(HomeDirectory + "/.cache"));
+}
+
+TEST_F(Lock, WithNeitherAPrivateDirectoryUnderHome) {
+  ASSERT_NO_FATAL_FAILURE(ExpectSecondCopyStopped(HomeOptions(), HomeOptions(), LockIn(CacheDirectory)));
+  struct stat status {};
+  ASSERT_EQ(lstat(CacheDirectory.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISDIR(status.st_mode));
+  EXPECT_EQ(status.st_mode & 0777, 0700u);
+}
+
+// A runtime directory that is no private directory of the user is passed
+// over as a missing one is: others could hold the lock there first.
+TEST_F(Lock, RuntimeDirectoriesOthersCanChangeArePassedOver) {
+  MakePrivate(RuntimeDirectory, fs::perms::all);
+  MakePrivate(SystemRuntime, fs::perms::owner_all | fs::perms::group_write);
+  ASSERT_NO_FATAL_FAILURE(
+      ExpectSecondCopyStopped(LockOptions(RuntimeDirectory), HomeOptions(), LockIn(CacheDirectory)));
+  EXPECT_FALSE(fs::exists(LockIn(RuntimeDirectory)));
+  EXPECT_FALSE(fs::exists(LockIn(SystemRuntime)));
+}
+
+TEST_F(Lock, ARelativeRuntimeDirectoryIsPassedOver) {
+  MakePrivate(SystemRuntime);
+  ASSERT_NO_FATAL_FAILURE(ExpectSecondCopyStopped(LockOptions("run"), HomeOptions(), LockIn(SystemRuntime)));
+  EXPECT_FALSE(fs::exists(LockIn(RuntimeDirectory)));
 }
 
 TEST_F(Lock, ASymbolicLinkIsNeverFollowed) {
-  fs::create_directories(LockDirectory);
-  fs::permissions(LockDirectory, fs::perms::owner_all);
-  fs::create_symlink(Root + "/planted", LockFile);
+  MakePrivate(CacheDirectory);
+  fs::create_symlink(Root + "/planted", LockIn(CacheDirectory));
   ExpectRunWithoutLock();
   EXPECT_FALSE(fs::exists(Root + "/planted")) << "the link's target was created";
 }
 
 TEST_F(Lock, ALockThatIsNoRegularFileIsNotUsed) {
-  fs::create_directories(LockDirectory);
-  fs::permissions(LockDirectory, fs::perms::owner_all);
-  ASSERT_EQ(mkfifo(LockFile.c_str(), 0600), 0);
+  MakePrivate(CacheDirectory);
+  ASSERT_EQ(mkfifo(LockIn(CacheDirectory).c_str(), 0600), 0);
   ExpectRunWithoutLock();
 }
 
 TEST_F(Lock, ALockFileOfAnotherUserIsNotUsed) {
   if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
-  fs::create_directories(LockDirectory);
-  fs::permissions(LockDirectory, fs::perms::owner_all);
-  std::ofstream(LockFile).close();
-  ASSERT_EQ(chown(LockFile.c_str(), 4242, 4242), 0);
+  MakePrivate(CacheDirectory);
+  std::ofstream(LockIn(CacheDirectory)).close();
+  ASSERT_EQ(chown(LockIn(CacheDirectory).c_str(), 4242, 4242), 0);
   ExpectRunWithoutLock();
 }
 
 TEST_F(Lock, ALockDirectoryOthersCanWriteIsNotUsed) {
-  fs::create_directories(LockDirectory);
-  fs::permissions(LockDirectory, fs::perms::all);
+  MakePrivate(CacheDirectory, fs::perms::all);
   ExpectRunWithoutLock();
-  EXPECT_FALSE(fs::exists(LockFile));
+  EXPECT_FALSE(fs::exists(LockIn(CacheDirectory)));
 }
 
 // --- Closed standard streams --------------------------------------------------

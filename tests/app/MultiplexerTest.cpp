@@ -460,7 +460,8 @@ TEST_F(Multiplexer, Tmux) {
   MakeGameFile();
   ::setenv("LANG", "C.UTF-8", 1);
   ::setenv("LC_ALL", "C.UTF-8", 1);
-  const TmuxServer server(*tmux, Root, GameDirectory, {{"HOME", HomeDirectory}, {"XDG_CONFIG_HOME", ""}}, Script);
+  const TmuxServer server(*tmux, Root, GameDirectory, {{"HOME", HomeDirectory}, {"XDG_CONFIG_HOME", ""}, {"XDG_RUNTIME_DIR", RuntimeDirectory}},
+                          Script);
   ASSERT_TRUE(server.Started()) << "tmux did not start";
   const Emulator emulator = server.Driver();
   ASSERT_NO_FATAL_FAILURE(Walk(emulator, std::to_string(PercentPasted) + "\n"));
@@ -536,6 +537,7 @@ class ShellJob : public Multiplexer {
     server_ = std::make_unique<TmuxServer>(*tmux, Root, GameDirectory,
                                            std::vector<std::pair<std::string, std::string>>{
                                                {"HOME", HomeDirectory}, {"XDG_CONFIG_HOME", ""},
+                                               {"XDG_RUNTIME_DIR", RuntimeDirectory},
                                                {"ENV", Root + "/shellrc"}, {"HISTFILE", "/dev/null"}},
                                            shell.Command);
     ASSERT_TRUE(server_->Started()) << "tmux did not start";
@@ -731,6 +733,7 @@ class GnuScreen : public Multiplexer {
     // The program's lock and .ini come from the test's own home, as in every run of the tests.
     ::setenv("HOME", HomeDirectory.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", "", 1);
+    ::setenv("XDG_RUNTIME_DIR", RuntimeDirectory.c_str(), 1);
     ::setenv("SYSSCREENRC", "/dev/null", 1);
     ::setenv("LANG", "C.UTF-8", 1);
     ::setenv("LC_ALL", "C.UTF-8", 1);
@@ -824,7 +827,8 @@ TEST_F(Multiplexer, TmuxWithoutAlternateScreenEndsOnACleanScreen) {
   MakeGameFile();
   ::setenv("LANG", "C.UTF-8", 1);
   ::setenv("LC_ALL", "C.UTF-8", 1);
-  const TmuxServer server(*tmux, Root, GameDirectory, {{"HOME", HomeDirectory}, {"XDG_CONFIG_HOME", ""}}, Script,
+  const TmuxServer server(*tmux, Root, GameDirectory, {{"HOME", HomeDirectory}, {"XDG_CONFIG_HOME", ""}, {"XDG_RUNTIME_DIR", RuntimeDirectory}},
+                          Script,
                           "set -g alternate-screen off\n");
   ASSERT_TRUE(server.Started()) << "tmux did not start";
   ASSERT_NO_FATAL_FAILURE(ExitLeavesACleanScreen(server.Driver()));
@@ -893,6 +897,7 @@ TEST_P(Xterm, GivesTheUsersModesAndTitleBack) {
   ::setenv("DISPLAY", (":" + display).c_str(), 1);
   ::setenv("HOME", HomeDirectory.c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", "", 1);
+  ::setenv("XDG_RUNTIME_DIR", RuntimeDirectory.c_str(), 1);
   ::setenv("LANG", "C.UTF-8", 1);
   ::setenv("LC_ALL", "C.UTF-8", 1);
   for (const char* outer : {"TMUX", "STY", "VTE_VERSION", "TERM_PROGRAM"}) ::unsetenv(outer);

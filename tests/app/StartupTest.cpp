@@ -166,8 +166,10 @@ GameFileMaker::GameFileLayout Markers(const char* first, const char* second) {
   return layout;
 }
 
+// The search passes over a file that is not the game, and names it.
 const char* const Unknown =
-    "@ROOT@/game/Main.exe is not the release of the game this program knows (its size or markers differ)";
+    "no Main.exe of the release this program knows found; looked in @ROOT@/game/, @ROOT@/, the working directory; "
+    "passed over @ROOT@/game/Main.exe (its size or markers differ)";
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, FailureScreen,
@@ -239,6 +241,7 @@ TEST_F(AdjustorSession, OutputToAClosedPipeEndsTheRunWithOne) {
     ::dup2(out[1], 1);
     ::dup2(err, 2);
     ::setenv("HOME", HomeDirectory.c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", RuntimeDirectory.c_str(), 1);
     ::execl(Program.c_str(), Program.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }

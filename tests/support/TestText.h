@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "xUnitUtf8.h"
+
 namespace TestText {
 
 // GBK to UTF-8. A byte that is not part of a GBK character becomes '?', as a
@@ -15,7 +17,7 @@ std::string Utf8FromGbk(std::string_view gbk);
 // UTF-8 to GBK; a character without a GBK form becomes '?'.
 std::string GbkFromUtf8(std::string_view utf8);
 
-// Appends the UTF-8 form of a code point.
-void AppendUtf8(std::string& out, std::uint32_t codePoint);
+// The UTF-8 form of a code point, as the program makes it.
+using xUnit::AppendUtf8;
 
 }  // namespace TestText

@@ -2,8 +2,12 @@
 // backslash paths and drive letters, the program's own path, and the claim of
 // the single running copy.
 #include <fstream>
+#include <vector>
 
-#include "Startup.h"
+#include <windows.h>
+#include <shellapi.h>
+
+#include "GameFileMaker.h"
 #include "GameLocator.h"
 #include "Process.h"
 #include "WinTestSupport.h"
@@ -27,16 +31,40 @@ class GameLocatorWin32 : public ::testing::Test {
   static void Write(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
   }
+  // The known release at path (GBK, opened by its wide name).
+  static void WriteGame(const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(GameFileMaker::MakeGameFileBytes({}, bytes));
+    std::ofstream(xUnit::NativePath(path), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
   TempDir dir_;
   std::string program_, beside_, parent_, ini_;
 };
 
 TEST_F(GameLocatorWin32, BesideTheProgramThenInItsParent) {
   EXPECT_EQ(Adjustor::FindGameFile(program_), parent_);  // nothing anywhere: the parent candidate
-  Write(parent_, "x");
+  WriteGame(parent_);
   EXPECT_EQ(Adjustor::FindGameFile(program_), parent_);
-  Write(beside_, "x");
+  WriteGame(beside_);
   EXPECT_EQ(Adjustor::FindGameFile(program_), beside_);
+}
+
+// A stray Main.exe beside the program (not the known release) hides neither
+// the game above it nor the one the .ini names; where nothing else is found,
+// it is the file the search passed over.
+TEST_F(GameLocatorWin32, AStrayMainExeIsPassedOver) {
+  Write(beside_, std::string(1000, 'M'));
+  std::vector<std::string> looked, skipped;
+  EXPECT_FALSE(Adjustor::SearchGameFile(program_, looked, skipped));
+  EXPECT_EQ(skipped, std::vector<std::string>{beside_});
+  const std::string game = dir_ / "far";
+  ASSERT_TRUE(CreateDirectoryA(game.c_str(), nullptr));
+  WriteGame(game + "\\Main.exe");
+  Write(ini_, game + "\r\n");
+  EXPECT_EQ(Adjustor::FindGameFile(program_), game + "\\Main.exe");
+  WriteGame(parent_);
+  EXPECT_EQ(Adjustor::FindGameFile(program_), parent_);
 }
 
 // The .ini's line names a directory that holds the game; one that holds none
@@ -45,7 +73,7 @@ TEST_F(GameLocatorWin32, TheIniNamesTheGameDirectory) {
   const std::string game = dir_ / "far\\game";
   ASSERT_TRUE(CreateDirectoryA((dir_ / "far").c_str(), nullptr));
   ASSERT_TRUE(CreateDirectoryA(game.c_str(), nullptr));
-  Write(game + "\\Main.exe", "x");
+  WriteGame(game + "\\Main.exe");
   const std::pair<std::string, std::string> cases[] = {
       {"  " + game + "  \r\nsecond", game + "\\Main.exe"},
       {game + "\\", game + "\\Main.exe"},
@@ -75,7 +103,7 @@ TEST_F(GameLocatorWin32, ChineseDirectoriesEndingInABackslashTrailByte) {
   const std::string parent = game + "\\Main.exe";
   EXPECT_EQ(Adjustor::FindGameFile(program), parent);  // nothing anywhere: the parent candidate
 
-  std::ofstream(xUnit::NativePath(parent), std::ios::binary) << "x";
+  WriteGame(parent);
   EXPECT_TRUE(xUnit::FileExists(parent));
   EXPECT_EQ(Adjustor::FindGameFile(program), parent);
 }
@@ -88,7 +116,7 @@ TEST_F(GameLocatorWin32, AChineseIniLineInEveryEncodingNamesItsDirectory) {
   const std::string game = distant + "\\游戏淺";
   ASSERT_TRUE(CreateDirectoryW(xUnit::WideFromGbk(distant).value().c_str(), nullptr));
   ASSERT_TRUE(CreateDirectoryW(xUnit::WideFromGbk(game).value().c_str(), nullptr));
-  std::ofstream(xUnit::NativePath(game + "\\Main.exe"), std::ios::binary) << "x";
+  WriteGame(game + "\\Main.exe");
   const std::wstring wide = xUnit::WideFromGbk(game).value();
   const auto utf16 = [&](bool bigEndian) {
     std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
@@ -126,6 +154,33 @@ TEST(GameLocatorPathsWin32, DrivesAndExtensions) {
   EXPECT_EQ(Adjustor::IniFilePath("C:\\Games\\tervas-adjustor.exe"), "C:\\Games\\tervas-adjustor.ini");
   EXPECT_EQ(Adjustor::IniFilePath("C:\\a.b\\adjustor"), "C:\\a.b\\adjustor.ini");
   EXPECT_EQ(Adjustor::IniFilePath("C:adjustor.exe"), "C:adjustor.ini");
+}
+
+// A quoted folder with a trailing backslash, as Explorer's "copy as path" and
+// the console's completion write it: the backslash is the folder's and the
+// quote ends the argument. Elsewhere the system's rules stand.
+TEST(ProcessWin32, AQuotedFolderMayEndInABackslash) {
+  struct Case {
+    std::wstring Line;
+    std::vector<std::wstring> Arguments;  // after the program's name
+  };
+  const Case cases[] = {
+      {LR"(a.exe "C:\游戏\運\")", {LR"(C:\游戏\運\)"}},
+      {LR"(a.exe "C:\My Games\" /show)", {LR"(C:\My Games\)", L"/show"}},
+      {LR"(a.exe /import "C:\a b\r.txt" "D:\")", {L"/import", LR"(C:\a b\r.txt)", LR"(D:\)"}},
+      {LR"(a.exe C:\plain\ x)", {LR"(C:\plain\)", L"x"}},
+      {LR"(a.exe "say \"hi\"there")", {LR"(say "hi"there)"}},
+      {LR"(a.exe "two\\" x)", {LR"(two\)", L"x"}},
+      {LR"("C:\Program Files\a.exe" "C:\g\")", {LR"(C:\g\)"}},
+  };
+  for (const Case& c : cases) {
+    int count = 0;
+    LPWSTR* words = CommandLineToArgvW(Adjustor::ClosedQuotedFolders(c.Line).c_str(), &count);
+    ASSERT_NE(words, nullptr);
+    std::vector<std::wstring> arguments(words + 1, words + count);
+    LocalFree(words);
+    EXPECT_TRUE(arguments == c.Arguments) << xUnit::GbkFromWide(c.Line).value_or("?");
+  }
 }
 
 TEST(ProcessWin32, OwnExecutablePathIsThisProgram) {

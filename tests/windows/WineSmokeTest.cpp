@@ -240,6 +240,11 @@ TEST_F(WineSmoke, NoGameFileEndsOnAKeyAfterTheFailureScreen) {
       "the prompt to press Enter"));
   screen.Send("x");
   screen.Send("\r");
+  // The console was opened for this run alone: the note of where the
+  // program looked stays until a key is pressed.
+  ASSERT_TRUE(screen.WaitForScreenText("tervas-adjustor: no Main.exe found; looked in", Start)) << screen.Dump();
+  ASSERT_TRUE(screen.WaitForScreenText("请按任意键关闭本窗口。Press any key to close this window.")) << screen.Dump();
+  screen.Send("x");
   ASSERT_NO_FATAL_FAILURE(ExpectExitCode(screen, 2));
 }
 
@@ -349,16 +354,21 @@ TEST_F(WineSmoke, HelpAndMisuseWaitForAKeyInAConsoleOfTheirOwn) {
     int Code;
   };
   const Case cases[] = {
-      {"/?", "Usage: tervas-adjustor [GAME-DIR | PATH-TO-Main.exe]", 0},
+      {"/?", "tervas-adjustor.exe /? | /h | /help", 0},
+      {"/h", "用法 Usage: tervas-adjustor.exe [GAME-DIR | PATH-TO-Main.exe]", 0},
+      {"/HELP", "显示本说明后退出", 0},
       {"-淺許", "tervas-adjustor: unknown option '-淺許'", 2},
+      {"/x", "tervas-adjustor: unknown option '/x'", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Argument);
     TestTerminal::Options options = Options();
     options.Argv.push_back(c.Argument);
     TestTerminal::Session screen(options);
-    ASSERT_TRUE(screen.WaitForScreenText(c.Shown, Start)) << screen.Dump();
-    ASSERT_TRUE(screen.WaitForScreenText("Press any key to close this window.", Start)) << screen.Dump();
+    ASSERT_TRUE(screen.WaitForScreenText("请按任意键关闭本窗口。Press any key to close this window.", Start))
+        << screen.Dump();
+    // The help is longer than the window: read from what was sent.
+    EXPECT_NE(PlainText(screen.Output()).find(c.Shown), std::string::npos) << screen.Dump();
     screen.Send("x");
     ASSERT_NO_FATAL_FAILURE(ExpectExitCode(screen, c.Code));
   }
@@ -422,6 +432,54 @@ TEST_F(WineSmoke, AnImportPrintsItsChangesAndSavesLikeTheMenu) {
   ASSERT_NO_FATAL_FAILURE(ExpectExitCode(refused, 2));
   EXPECT_TRUE(refused.WaitForScreenText("wrong.txt:2: vardoc_hidden_power is set again")) << refused.Dump();
   EXPECT_EQ(GameByte(xData::VardocWarPower), 99);
+}
+
+// The console in code page 437, which has no Chinese: every line of the
+// command-line options reaches it as wide characters, so the settings and a
+// note naming a Chinese folder read in Chinese.
+TEST_F(WineSmoke, UnderCodePage437TheCommandLinesLinesReadInChinese) {
+  ASSERT_TRUE(GameFileMaker::WriteGameFile(game_));
+  TestTerminal::Options options = Options();
+  options.Argv = {ADJUSTOR_WINE, "cmd", "/c", "chcp 437 >nul & tervas-adjustor.exe /show & tervas-adjustor.exe 没有的目录"};
+  TestTerminal::Session screen(options);
+  for (const char* line : {"[1].君主可任命自己为军师(否)", "[9].修正(有援军/智力与政治对调)(未修正)", "武力和必杀"}) {
+    EXPECT_TRUE(screen.WaitForScreenText(line, Start)) << screen.Dump();
+  }
+  ASSERT_TRUE(screen.WaitForScreenText("请按回车键退出...", Start)) << screen.Dump();
+  screen.Send("\r");
+  ASSERT_NO_FATAL_FAILURE(ExpectExitCode(screen, 2));
+  EXPECT_NE(PlainText(screen.Output()).find("tervas-adjustor: no game file at 没有的目录"), std::string::npos)
+      << screen.Dump();
+}
+
+// A redirection gets UTF-8 whatever the console's code page (437 here), so no
+// Chinese character becomes "?". The game is named as a quoted folder that
+// ends in a backslash, and found by an .ini past a stray Main.exe beside the
+// program: both runs show the same settings.
+TEST_F(WineSmoke, ARedirectionGetsUtf8AndAQuotedFolderMayEndInABackslash) {
+  const std::string folder = root_ + "/My Game";
+  fs::create_directory(folder);
+  game_ = folder + "/Main.exe";
+  ASSERT_TRUE(GameFileMaker::WriteGameFile(game_));
+  std::ofstream(root_ + "/Main.exe", std::ios::binary) << std::string(1000, 'M');
+  std::ofstream(root_ + "/tervas-adjustor.ini", std::ios::binary) << "My Game\r\n";
+  std::ofstream(root_ + "/run.bat", std::ios::binary) << "@chcp 437 >nul\r\n"
+                                                        "@tervas-adjustor.exe \"My Game\\\" /show >named.txt\r\n"
+                                                        "@tervas-adjustor.exe /show >found.txt\r\n";
+  TestTerminal::Options options = Options();
+  options.Argv = {ADJUSTOR_WINE, "cmd", "/c", "run.bat"};
+  TestTerminal::Session screen(options);
+  ASSERT_NO_FATAL_FAILURE(ExpectExitCode(screen, 0));
+  const auto read = [this](const std::string& name) {
+    std::ifstream in(root_ + "/" + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::string named = read("named.txt"), found = read("found.txt");
+  for (const char* line : {"主功能菜单\r\n", "[1].君主可任命自己为军师(否)\r\n", "[8].必杀不可破的武将(02)\r\n"}) {
+    EXPECT_NE(named.find(line), std::string::npos) << line << "\n" << named;
+  }
+  EXPECT_EQ(named.find('?'), std::string::npos) << named;
+  EXPECT_EQ(found, named);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // and the others carry the system's own error text.
 #include "ChangeNotes.h"
 
-#include "Process.h"
+#include "PlainText.h"
 #include "xData.h"
 
 namespace Adjustor {

@@ -14,8 +14,19 @@ namespace Adjustor {
 // page. False when the write failed.
 bool PrintText(std::string_view gbk);
 
+// Writes GBK text to standard error as PrintText writes to standard output.
+bool PrintError(std::string_view gbk);
+
 // GBK text as UTF-8, for files that travel (the settings file).
 std::string GbkToUtf8(std::string_view gbk);
+
+// UTF-8 text as GBK; a character without a GBK form becomes '?'.
+std::string Utf8ToGbk(std::string_view utf8);
+
+// Whether the player reads Chinese: on POSIX the first of LC_ALL,
+// LC_MESSAGES and LANG that is set begins with "zh"; on Windows the user's
+// interface language is Chinese.
+bool PlayerReadsChinese();
 
 // Whether options may also be written with a slash ("/show"), as on Windows.
 // A POSIX path may begin with a slash, so there they cannot.

@@ -46,14 +46,16 @@ bool IsConsole(HANDLE handle) {
 
 }  // namespace
 
-bool PrintText(std::string_view gbk) {
-  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+namespace {
+
+bool Print(DWORD which, std::FILE* stream, std::string_view gbk) {
+  const HANDLE out = GetStdHandle(which);
   if (!IsConsole(out)) {
     const UINT codePage = OutputCodePage();
     const std::string text = codePage == Gbk ? std::string(gbk) : Narrow(Wide(gbk, Gbk), codePage);
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size() && std::fflush(stream) == 0;
   }
-  std::fflush(stdout);
+  std::fflush(stream);
   const std::wstring wide = Wide(gbk, Gbk);
   DWORD written = 0;
   return wide.empty() ||
@@ -61,6 +63,16 @@ bool PrintText(std::string_view gbk) {
           written == wide.size());
 }
 
+}  // namespace
+
+bool PrintText(std::string_view gbk) { return Print(STD_OUTPUT_HANDLE, stdout, gbk); }
+
+bool PrintError(std::string_view gbk) { return Print(STD_ERROR_HANDLE, stderr, gbk); }
+
 std::string GbkToUtf8(std::string_view gbk) { return Narrow(Wide(gbk, Gbk), CP_UTF8); }
+
+std::string Utf8ToGbk(std::string_view utf8) { return Narrow(Wide(utf8, CP_UTF8), Gbk); }
+
+bool PlayerReadsChinese() { return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE; }
 
 }  // namespace Adjustor

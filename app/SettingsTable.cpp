@@ -4,6 +4,8 @@
 #include "SettingsTable.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 
 #include "MenuCommands.h"
 #include "MenuValues.h"
@@ -110,6 +112,31 @@ void StoreSetting(const Setting& setting, int value) {
   }
 }
 
+PositionSpan PositionsOf(const Setting& setting) {
+  const std::size_t index = static_cast<std::size_t>(&setting - std::begin(Settings));
+  const int last = index + 1 < std::size(Settings) ? Settings[index + 1].Position - 1 : xData::PatchPointCount;
+  return {setting.Position, last};
+}
+
+bool IsUsualForm(const Setting& setting) {
+  const xData::ParameterTable held = xData::CurrentTable;
+  bool usual = true;
+  if (IsSwitch(setting)) {
+    StoreSetting(setting, ValueText(setting) == "yes" ? 1 : 0);
+  } else {
+    const int value = std::stoi(ValueText(setting));
+    const NumberRange range = RangeOf(setting);
+    usual = value >= range.Low && value <= range.High;
+    if (usual) StoreSetting(setting, value);
+  }
+  const PositionSpan span = PositionsOf(setting);
+  for (int position = span.First; position <= span.Last; ++position) {
+    usual = usual && xData::At(held, position).Value == xData::At(xData::CurrentTable, position).Value;
+  }
+  xData::CurrentTable = held;
+  return usual;
+}
+
 std::string ShownValue(const Setting& setting) {
   const std::optional<MenuValue> value = RowValue(RowOf(setting));
   return value ? value->Text : std::string();
@@ -121,10 +148,14 @@ std::string_view CorrectionLabel() {
   return TrimLeadingBlanks(row->Label);
 }
 
-std::string CorrectionValue(const std::array<std::uint8_t, 3>& toggle) {
+bool CorrectionInForce(const std::array<std::uint8_t, 3>& toggle) {
   // The correction decides by the first byte alone whether it is in force:
   // state A is what its first application writes.
-  return toggle[0] == xData::CorrectionStateA[0] ? "(已修正)" : "(未修正)";
+  return toggle[0] == xData::CorrectionStateA[0];
+}
+
+std::string CorrectionValue(const std::array<std::uint8_t, 3>& toggle) {
+  return CorrectionInForce(toggle) ? "(已修正)" : "(未修正)";
 }
 
 }  // namespace Adjustor

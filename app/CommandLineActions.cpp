@@ -206,6 +206,21 @@ int WriteChanges(const CommandLine& line, const std::string& changes, const Chan
   const std::string where = Shown(FullPath(GamePath));
   PrintText(GameFileLine() + changes);
   if (line.DryRun) {
+    // As the real run would fail, without writing: it would open the file
+    // for writing, lock it and, the first time, copy it beside itself.
+    switch (xData::CheckWritable(GamePath)) {
+      case xData::WriteCheck::Writable:
+        break;
+      case xData::WriteCheck::CannotOpen:
+        Complain(Say(Message::WriteFailed, {where, Say(Message::ReasonReadOnly)}));
+        return ExitFailure;
+      case xData::WriteCheck::LockedElsewhere:
+        Complain(Say(Message::WriteFailed, {where, Say(Message::ReasonLocked)}));
+        return ExitFailure;
+      case xData::WriteCheck::NoRoomForBackup:
+        Complain(Say(Message::NoRoomForBackup, {where}));
+        break;
+    }
     PrintText(Say(Message::DryRun, {where}) + "\n");
     return ExitOrderly;
   }
@@ -213,10 +228,9 @@ int WriteChanges(const CommandLine& line, const std::string& changes, const Chan
                      (!change.Correction || (change.ApplyCorrection ? xData::ApplyCorrection(GamePath)
                                                                     : xData::WriteCorrectionState(GamePath, *change.Correction)));
   if (!saved) {
-    const char* why = xData::LastWriteOutcome() == xData::WriteOutcome::ChangedElsewhere
-                          ? "read-only, locked, replaced or changed since it was read"
-                          : "it cannot be opened or written";
-    Complain(Say(Message::WriteFailed, {where, why}));
+    const Message why = xData::LastWriteOutcome() == xData::WriteOutcome::ChangedElsewhere ? Message::ReasonChanged
+                                                                                          : Message::ReasonCannotWrite;
+    Complain(Say(Message::WriteFailed, {where, Say(why)}));
     PrintText(Say(Message::SaveFailed) + "\n");
     return ExitFailure;
   }
@@ -295,7 +309,7 @@ int Export(const CommandLine& line) {
     Complain(Say(Message::CannotWriteOutput));
     return ExitUncaught;
   }
-  if (!ReplaceFile(line.SettingsFile, std::string(ExportMark) + text)) {
+  if (!ReplaceFileWhole(line.SettingsFile, std::string(ExportMark) + text)) {
     Complain(Say(Message::ExportFailed, {Shown(line.SettingsFile)}));
     return ExitFailure;
   }

@@ -99,6 +99,12 @@ constexpr MessageText Texts[] = {
     {Message::NothingToChange, "nothing to change in {1}; it was not written", "{1}没有需要修改的内容，文件没有改动"},
     {Message::CannotWriteOutput, "cannot write to standard output", "无法写入标准输出"},
     {Message::CannotReadCorrection, "cannot read the correction's bytes from '{1}'", "无法从“{1}”读取修正的字节"},
+    {Message::ReasonReadOnly, "read-only, or no permission to write it", "只读，或没有写入权限"},
+    {Message::ReasonLocked, "another program holds a lock on it", "另一程序锁定了它"},
+    {Message::ReasonChanged, "another program changed, replaced or locked it since it was read", "读取之后另一程序改动、替换或锁定了它"},
+    {Message::ReasonCannotWrite, "it cannot be opened or written", "无法打开或写入"},
+    {Message::NoRoomForBackup, "no backup of '{1}' can be made beside it (the folder cannot be written or is full); the change would go on without one",
+     "无法在“{1}”旁边建立备份（目录不可写或已满）；修改将在没有备份的情况下进行"},
 };
 
 // Every message has exactly one row, in the order of the enumeration.
@@ -109,7 +115,7 @@ constexpr bool TableComplete() {
       return false;
     }
   }
-  return static_cast<std::size_t>(Message::CannotReadCorrection) + 1 == std::size(Texts);
+  return static_cast<std::size_t>(Message::NoRoomForBackup) + 1 == std::size(Texts);
 }
 static_assert(TableComplete(), "every message needs one row, in the order of Message, with both texts");
 

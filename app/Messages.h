@@ -67,6 +67,11 @@ enum class Message {
   NothingToChange,
   CannotWriteOutput,
   CannotReadCorrection,
+  ReasonReadOnly,
+  ReasonLocked,
+  ReasonChanged,
+  ReasonCannotWrite,
+  NoRoomForBackup,
 };
 
 // The message's text in the player's language, GBK, with {1}, {2}... replaced

@@ -34,7 +34,7 @@ std::string FullPath(const std::string& path);
 // Writes bytes to a new temporary file in the folder of path, flushes it to
 // the disk, then renames it over path: an existing file is replaced whole or
 // not at all. False (and no temporary file left) on any failure.
-bool ReplaceFile(const std::string& path, std::string_view bytes);
+bool ReplaceFileWhole(const std::string& path, std::string_view bytes);
 
 // The line end of an export written for this platform's editors.
 extern const std::string_view ExportLineEnd;

@@ -118,7 +118,7 @@ std::string FullPath(const std::string& path) {
   return text;
 }
 
-bool ReplaceFile(const std::string& path, std::string_view bytes) {
+bool ReplaceFileWhole(const std::string& path, std::string_view bytes) {
   std::string temporary = DirectoryOf(path) + "/." + NameOf(path) + ".XXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return false;

@@ -150,7 +150,7 @@ std::string FullPath(const std::string& path) {
   return xUnit::GbkFromWide(FullWide(*wide)).value_or(path);
 }
 
-bool ReplaceFile(const std::string& path, std::string_view bytes) {
+bool ReplaceFileWhole(const std::string& path, std::string_view bytes) {
   const auto wide = Wide(path);
   if (!wide) return false;
   const std::wstring full = FullWide(*wide);

@@ -3,6 +3,7 @@
 // standard error on the terminal, against synthetic game files whose bytes
 // and times are compared afterwards.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -469,6 +470,54 @@ TEST_F(SettingsActions, TheCorrectionTravelsWithTheSettings) {
   EXPECT_EQ(GameBytes(), correctedBytes);
   EXPECT_TRUE(Untouched(correctedTimes, TimesOf(GameFile)));
   EXPECT_FALSE(fs::exists(GameFile + ".bak"));
+}
+
+// --- Dry runs ----------------------------------------------------------------
+
+// A dry run lists every byte the real run would change, the form the menus
+// write included, and fails where the real run fails: a read-only game file,
+// a lock held by another program. It writes nothing either way.
+TEST_F(SettingsActions, ADryRunListsEveryChangeAndFailsAsTheRealRunWould) {
+  GameFileMaker::GameFileLayout odd;
+  odd.Positions = {{xData::SecludedShownByte2, 7}};
+  MakeGameFile(odd);
+  const auto before = GameBytes();
+  WriteFile(Path("rules.txt"), "show_secluded_officers = no\nvardoc_hidden_power = 20\n");
+  const std::vector<std::string> changes = {GameLine(), "show_secluded_officers: 1 bytes put in their usual form",
+                                            "vardoc_hidden_power: 16 -> 20"};
+
+  ASSERT_EQ(::chmod(GameFile.c_str(), 0444), 0);
+  const Ran readOnlyDry = Run({"--import", Path("rules.txt"), "--dry-run"});
+  EXPECT_EQ(readOnlyDry.Code, 2);
+  EXPECT_NE(readOnlyDry.Err.find("(read-only, or no permission to write it)"), std::string::npos) << readOnlyDry.Err;
+  const Ran readOnly = Run({"--import", Path("rules.txt")});
+  EXPECT_EQ(readOnly.Code, 2) << readOnly.Out;
+  EXPECT_EQ(GameBytes(), before);
+  ASSERT_EQ(::chmod(GameFile.c_str(), 0644), 0);
+
+  const int held = ::open(GameFile.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const Ran lockedDry = Run({"--import", Path("rules.txt"), "--dry-run"});
+  EXPECT_EQ(lockedDry.Code, 2);
+  EXPECT_NE(lockedDry.Err.find("another program holds a lock on it"), std::string::npos) << lockedDry.Err;
+  const Ran locked = Run({"--import", Path("rules.txt")});
+  EXPECT_EQ(locked.Code, 2);
+  ::close(held);
+  EXPECT_EQ(GameBytes(), before);
+  EXPECT_FALSE(fs::exists(GameFile + ".bak"));
+
+  const Ran dry = Run({"--import", Path("rules.txt"), "--dry-run"});
+  EXPECT_EQ(dry.Code, 0) << dry.Err;
+  std::vector<std::string> dryLines = changes;
+  dryLines.push_back("dry run: nothing was written to " + Where());
+  EXPECT_EQ(dry.Out, Lines(dryLines));
+  const Ran real = Run({"--import", Path("rules.txt")});
+  EXPECT_EQ(real.Code, 0) << real.Err;
+  std::vector<std::string> realLines = changes;
+  realLines.push_back("saved to " + Where());
+  EXPECT_EQ(real.Out, Lines(realLines));
+  EXPECT_EQ(PositionInFile(xData::SecludedShownByte2), 158);
 }
 
 // --- Round trips -------------------------------------------------------------

@@ -418,6 +418,33 @@ TEST_F(SettingsActions, AFileFullOfWrongLinesGivesTwentyLinesAndACount) {
   EXPECT_NE(fromInput.Err.find("standard input:1: expected"), std::string::npos) << fromInput.Err;
 }
 
+// A Chinese player reads the messages in Chinese; names, values and paths
+// stay as they are.
+TEST_F(SettingsActions, AChinesePlayerReadsChineseMessages) {
+  MakeGameFile();
+  const auto before = GameBytes();
+  WriteFile(Path("rules.txt"), "formation_learning_percent = 96\nvardoc_hiden_power = 3\n");
+  for (const char* file : {"rules.txt", "game/Main.exe.bak"}) {
+    TestTerminal::Options options = RunOptions();
+    options.Argv.insert(options.Argv.end(), {std::string(file) == "rules.txt" ? "--import" : "--export", Path(file)});
+    options.StandardOutput = Path("stdout");
+    options.Environment.push_back({"LC_ALL", ""});
+    options.Environment.push_back({"LC_MESSAGES", "zh_CN.UTF-8"});
+    const Ran ran = RunWith(options);
+    EXPECT_EQ(ran.Code, 2);
+    if (std::string(file) == "rules.txt") {
+      EXPECT_EQ(ran.Err, Path("rules.txt") + U8(u8":1: formation_learning_percent：96 超出允许的范围 5-95\n") + Path("rules.txt") +
+                             U8(u8":2: 未知的名称“vardoc_hiden_power”（是否应为 vardoc_hidden_power？）\n"
+                                u8"tervas-adjustor: 没有写入任何内容\n"));
+    } else {
+      EXPECT_EQ(ran.Err, U8(u8"tervas-adjustor: 不能导出到“") + Path(file) +
+                             U8(u8"”：它是游戏文件的备份（或其临时文件）；没有写入任何内容\n"));
+    }
+  }
+  EXPECT_EQ(GameBytes(), before);
+  EXPECT_FALSE(fs::exists(GameFile + ".bak"));
+}
+
 // --- The correction travels --------------------------------------------------
 
 TEST_F(SettingsActions, TheCorrectionTravelsWithTheSettings) {

@@ -302,7 +302,8 @@ int Export(const CommandLine& line) {
     }
   }
   std::vector<std::string> warnings;
-  const std::string text = ExportText(CorrectionInForce(toggle), ExportLineEnd, warnings);
+  // Standard output is a text stream: on Windows it turns "\n" into CRLF itself.
+  const std::string text = ExportText(CorrectionInForce(toggle), toStandardOutput ? "\n" : ExportLineEnd, warnings);
   for (const std::string& warning : warnings) Complain(warning);
   if (toStandardOutput) {
     if (WriteAll(stdout, text)) return ExitOrderly;

@@ -37,6 +37,30 @@ constexpr Setting Settings[] = {
     {xData::SpecialKillBelowToo, "special_kill_all_before", true, '9'},
 };
 
+// Checked when this file compiles: no name twice, no key twice in one menu,
+// and the first patch points strictly ascending from the first, so that the
+// spans of PositionsOf give every patch point to exactly one setting.
+constexpr bool NamesUnique() {
+  for (std::size_t a = 0; a < std::size(Settings); ++a) {
+    if (Settings[a].Name == CorrectionName) return false;
+    for (std::size_t b = a + 1; b < std::size(Settings); ++b) {
+      if (Settings[a].Name == Settings[b].Name) return false;
+      if (Settings[a].WarPower == Settings[b].WarPower && Settings[a].Key == Settings[b].Key) return false;
+    }
+  }
+  return true;
+}
+static_assert(NamesUnique(), "two settings share a name (the correction's included), or two rows of one menu a key");
+
+constexpr bool PositionsAscend() {
+  if (Settings[0].Position != 1) return false;
+  for (std::size_t index = 1; index < std::size(Settings); ++index) {
+    if (Settings[index].Position <= Settings[index - 1].Position) return false;
+  }
+  return Settings[std::size(Settings) - 1].Position <= xData::PatchPointCount;
+}
+static_assert(PositionsAscend(), "the settings' first patch points must ascend from the first patch point");
+
 // Misrel's receiver is kept as a distance from Vardoc's, as the
 // war-power menu keeps it: the menu row has no number kind of its own.
 

@@ -28,6 +28,9 @@ struct CommandLine {
   std::string SettingsFile;
   // For Import and Restore: show the changes, write nothing.
   bool DryRun = false;
+  // For Import: show the changes and write them only when the player
+  // answers Y (a settings file dropped onto the program).
+  bool Confirm = false;
 };
 
 // The arguments after the program's name. Options and the operand may come
@@ -38,6 +41,12 @@ struct CommandLine {
 // "/dry-run", in any letter case, and "/?" asks for help (Windows, where no
 // file name can hold a "?").
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool slashOptions = false);
+
+// A settings file dropped onto the program (its only argument, a file whose
+// first line is the one every export begins with) becomes an import into
+// the game found as usual, confirmed by the player. Any other line is left
+// as it is.
+void RecogniseDroppedSettingsFile(CommandLine& line);
 
 // The usage text for -h/--help (and, after the problem, for a misuse).
 std::string UsageText();

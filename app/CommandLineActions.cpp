@@ -224,6 +224,13 @@ int WriteChanges(const CommandLine& line, const std::string& changes, const Chan
     PrintText(Say(Message::DryRun, {where}) + "\n");
     return ExitOrderly;
   }
+  if (line.Confirm) {
+    PrintText(Say(Message::ConfirmWrite, {where}));
+    if (!ReadYesNo()) {
+      PrintText(Say(Message::NotConfirmed, {where}) + "\n");
+      return ExitOrderly;
+    }
+  }
   const bool saved = (!change.Table || xData::SaveTable(GamePath, xData::CurrentTable)) &&
                      (!change.Correction || (change.ApplyCorrection ? xData::ApplyCorrection(GamePath)
                                                                     : xData::WriteCorrectionState(GamePath, *change.Correction)));
@@ -433,6 +440,13 @@ int Restore(const CommandLine& line) {
 }  // namespace
 
 int RunSettingsAction(const CommandLine& line) {
+  // A dropped file ran in a window opened for it: its answer stays on screen
+  // until a key is pressed.
+  if (line.Confirm) {
+    const int code = Import(line);
+    KeepErrorReportVisible();
+    return code;
+  }
   switch (line.What) {
     case Request::Show:
       return Show(line);

@@ -72,6 +72,8 @@ enum class Message {
   ReasonChanged,
   ReasonCannotWrite,
   NoRoomForBackup,
+  ConfirmWrite,
+  NotConfirmed,
 };
 
 // The message's text in the player's language, GBK, with {1}, {2}... replaced

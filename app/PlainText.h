@@ -23,6 +23,11 @@ std::string GbkToUtf8(std::string_view gbk);
 // UTF-8 text as GBK; a character without a GBK form becomes '?'.
 std::string Utf8ToGbk(std::string_view utf8);
 
+// Waits for the player's answer to a question already shown: Y (true) or
+// N (false); the end of input counts as N. On a Windows console a key,
+// elsewhere a line whose first character is the answer.
+bool ReadYesNo();
+
 // Whether the player reads Chinese: on POSIX the first of LC_ALL,
 // LC_MESSAGES and LANG that is set begins with "zh"; on Windows the user's
 // interface language is Chinese.

@@ -30,6 +30,15 @@ std::string Utf8ToGbk(std::string_view utf8) {
   return codec.ToGbk(utf8);
 }
 
+bool ReadYesNo() {
+  for (;;) {
+    char answer[256] = {};
+    if (std::fgets(answer, sizeof answer, stdin) == nullptr) return false;
+    if (answer[0] == 'y' || answer[0] == 'Y') return true;
+    if (answer[0] == 'n' || answer[0] == 'N') return false;
+  }
+}
+
 bool PlayerReadsChinese() {
   for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const char* value = std::getenv(name);

@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
     Adjustor::KeepErrorReportVisible();
     return Adjustor::ExitFailure;
   }
-  const Adjustor::CommandLine line = Adjustor::ParseCommandLine(arguments, Adjustor::SlashOptions);
+  Adjustor::CommandLine line = Adjustor::ParseCommandLine(arguments, Adjustor::SlashOptions);
+  Adjustor::RecogniseDroppedSettingsFile(line);
   try {
     switch (line.What) {
       case Adjustor::Request::Help:

@@ -547,6 +547,31 @@ TEST_F(SettingsActions, ADryRunListsEveryChangeAndFailsAsTheRealRunWould) {
   EXPECT_EQ(PositionInFile(xData::SecludedShownByte2), 158);
 }
 
+// --- A settings file dropped onto the program --------------------------------
+
+// Its only argument is a file that begins as every export does: the game is
+// found as usual, the changes are shown, and they are written only on Y.
+TEST_F(SettingsActions, ADroppedSettingsFileShowsItsChangesAndAsks) {
+  MakeGameFile();
+  const auto before = GameBytes();
+  WriteFile(Path("rules.txt"), "# Tervaskolmirand Adjustor settings\r\nvardoc_hidden_power = 30\r\n");
+  const std::vector<std::string> changes = {GameLine(), "vardoc_hidden_power: 16 -> 30"};
+
+  WriteFile(Path("no"), "n\n");
+  const Ran refused = Run({Path("rules.txt")}, Path("no"));
+  EXPECT_EQ(refused.Code, 0) << refused.Err;
+  EXPECT_EQ(refused.Out, Lines(changes) + "Write these changes into " + Where() + "? (Y=yes, N=no) nothing was written to " +
+                             Where() + "\n");
+  EXPECT_EQ(GameBytes(), before);
+  EXPECT_FALSE(fs::exists(GameFile + ".bak"));
+
+  WriteFile(Path("yes"), "y\n");
+  const Ran accepted = Run({Path("rules.txt")}, Path("yes"));
+  EXPECT_EQ(accepted.Code, 0) << accepted.Err;
+  EXPECT_EQ(accepted.Out, Lines(changes) + "Write these changes into " + Where() + "? (Y=yes, N=no) saved to " + Where() + "\n");
+  EXPECT_EQ(PositionInFile(xData::VardocWarPower), 30);
+}
+
 // --- Round trips -------------------------------------------------------------
 
 // A game that holds values the menus cannot set (another tool's, or a

@@ -2,11 +2,14 @@
 // CurrentTable, every kind of wrong line, and the encodings a file may come in.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
 #include "SharedState.h"
+#include "TempDir.h"
 #include "MenuCommands.h"
 #include "Messages.h"
 #include "SettingsFile.h"
@@ -280,6 +283,34 @@ TEST(SettingsFileText, IsDecodedFromEachEncodingTheIniTakes) {
   EXPECT_EQ(Adjustor::DecodeSettingsText(big), plain);
   // Without a mark, bytes that are no UTF-8 are GBK.
   EXPECT_EQ(Adjustor::DecodeSettingsText("# \xCE\xE4\n"), plain.substr(plain.find('#')));
+}
+
+}  // namespace
+
+namespace {
+
+// Only a file that begins as every export does is taken for a dropped
+// settings file; anything else stays the game directory or file it names.
+TEST(DroppedSettingsFile, IsKnownByItsFirstLine) {
+  TestSupport::TempDir dir;
+  const std::pair<const char*, bool> cases[] = {
+      {"# Tervaskolmirand Adjustor settings\nx = 1\n", true},
+      {"\xEF\xBB\xBF# Tervaskolmirand Adjustor settings\r\n", true},
+      {"# Tervaskolmirand Adjustor settings, or not\n", false},
+      {"vardoc_hidden_power = 40\n", false},
+  };
+  for (const auto& [text, dropped] : cases) {
+    const std::string path = dir / "rules.txt";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    Adjustor::CommandLine line = Adjustor::ParseCommandLine({path});
+    Adjustor::RecogniseDroppedSettingsFile(line);
+    EXPECT_EQ(line.What == Adjustor::Request::Import, dropped) << text;
+    EXPECT_EQ(line.Confirm, dropped) << text;
+    EXPECT_EQ(line.GameArgument.has_value(), !dropped) << text;
+  }
+  Adjustor::CommandLine directory = Adjustor::ParseCommandLine({dir.Path()});
+  Adjustor::RecogniseDroppedSettingsFile(directory);
+  EXPECT_EQ(directory.What, Adjustor::Request::Run);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "CommandTable.h"
+#include "SettingsFileIo.h"
+#include "SettingsText.h"
 
 namespace Adjustor {
 
@@ -113,6 +115,19 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool sla
     return Misuse("--dry-run goes with --import or --restore");
   }
   return line;
+}
+
+void RecogniseDroppedSettingsFile(CommandLine& line) {
+  if (line.What != Request::Run || !line.GameArgument || KindOf(*line.GameArgument) != PathKind::File) return;
+  std::string bytes;
+  if (ReadSettingsBytes(*line.GameArgument, MaxSettingsFileBytes, bytes) != ReadOutcome::Read ||
+      !IsOwnSettingsFile(bytes)) {
+    return;
+  }
+  line.What = Request::Import;
+  line.SettingsFile = *line.GameArgument;
+  line.GameArgument.reset();
+  line.Confirm = true;
 }
 
 std::string VersionLine(const std::string& versionText) { return std::string(ProgramName) + " " + versionText + "\n"; }

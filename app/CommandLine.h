@@ -25,6 +25,9 @@ struct CommandLine {
   std::string SettingsFile;
   // --dry-run: show the changes, write nothing (Import and Restore).
   bool DryRun = false;
+  // For Import: show the changes and write them only when the player
+  // answers Y (a settings file dropped onto the program).
+  bool Confirm = false;
 };
 
 // The arguments after the program's name. Options and the operand may come
@@ -36,6 +39,13 @@ struct CommandLine {
 // a slash option ("/x": a slash, then letters, digits, "-" or "?") is a wrong
 // command line, not a game path.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool slashOptions = false);
+
+// A settings file dropped onto the program (its only argument, a file whose
+// first line is the one every export begins with) becomes an import into
+// the game found as usual, confirmed by the player. Any other line is left
+// as it is.
+void RecogniseDroppedSettingsFile(CommandLine& line);
+
 
 // The usage text for the help (and, after the problem, for a misuse), made
 // from the command table: the forms, each option with its one example, and

@@ -62,10 +62,13 @@ constexpr CommandEntry Entries[] = {
      "不写入任何文件，本程序正在运行时也可使用",
      "--show @GAME@"},
     {"", "--export", "FILE", Request::Export, nullptr, ExportSettings, "[GAME]",
-     "write the settings to FILE (UTF-8, \"name = value\" lines,\n"
-     "# comments); FILE \"-\" is standard output",
-     "把设置写入文本文件 FILE（UTF-8，每行\"名称 = 值\"）；\n"
-     "FILE 为\"-\"时写到标准输出",
+     "write the settings and the correction to FILE (UTF-8,\n"
+     "\"name = value\" lines, # comments); FILE \"-\" is standard\n"
+     "output; never the game file, its backup, or a file this\n"
+     "program did not write",
+     "把设置和修正写入文本文件 FILE（UTF-8，每行\"名称 = 值\"）；\n"
+     "FILE 为\"-\"时写到标准输出；不会写到游戏文件、它的备份，\n"
+     "或不是本程序写的文件",
      "--export rules.txt"},
     {"", "--import", "FILE", Request::Import, nullptr, ImportSettings, "[GAME] [--dry-run]",
      "set what FILE names and save, as the menu's save does;\n"
@@ -82,8 +85,10 @@ constexpr CommandEntry Entries[] = {
      "（各项设置和修正），撤销所有改动",
      "--restore"},
     {"", "--dry-run", "", Request::Run, &CommandLine::DryRun, nullptr, "",
-     "with --import or --restore: print the changes, write nothing",
-     "与 --import 或 --restore 同用：只列出改动，不写入文件",
+     "with --import or --restore: print the changes, write\n"
+     "nothing; fails where the real run would (read-only, locked)",
+     "与 --import 或 --restore 同用：只列出改动，不写入文件；\n"
+     "实际运行会失败的情况（只读、被锁定）也同样失败",
      "--restore --dry-run"},
 };
 

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "Prompts.h"
+#include "NumberRule.h"
+
+#include <string>
 
 namespace Adjustor {
 
@@ -65,6 +67,18 @@ std::int32_t ParseNumber(std::string_view line) {
   }
   if (value > (negative ? 2147483648u : 2147483647u)) return NotANumber;
   return Signed(value, negative);
+}
+
+std::optional<std::int32_t> ReadNumber(std::string_view text) {
+  const std::int32_t value = ParseNumber(text);
+  if (value != NotANumber) return value;
+  // -1 itself: the same text with its minus sign made a plus reads 1.
+  std::string plus(text);
+  const std::size_t sign = plus.find('-');
+  if (sign == std::string::npos) return std::nullopt;
+  plus[sign] = '+';
+  if (ParseNumber(plus) == 1) return NotANumber;
+  return std::nullopt;
 }
 
 }  // namespace Adjustor

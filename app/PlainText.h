@@ -31,7 +31,23 @@ inline bool PrintText(std::string_view gbk) { return WriteText(StandardStream::O
 // One line of report (given without its end) on standard error.
 inline void ReportError(const std::string& line) { WriteText(StandardStream::Error, line + "\n", TextForm::Native); }
 
+// The program's GBK text on standard error.
+inline bool PrintError(std::string_view gbk) { return WriteText(StandardStream::Error, gbk); }
+
 // GBK text as UTF-8, for files that travel (the settings file).
 std::string GbkToUtf8(std::string_view gbk);
+
+// UTF-8 text as GBK; a character without a GBK form becomes '?'.
+std::string Utf8ToGbk(std::string_view utf8);
+
+// Waits for the player's answer to a question already shown: Y (true) or
+// N (false); the end of input counts as N. On a Windows console a key,
+// elsewhere a line whose first character is the answer.
+bool ReadYesNo();
+
+// Whether the player reads Chinese: on POSIX the first of LC_ALL,
+// LC_MESSAGES and LANG that is set begins with "zh"; on Windows the user's
+// interface language is Chinese.
+bool PlayerReadsChinese();
 
 }  // namespace Adjustor

@@ -70,4 +70,33 @@ bool WriteText(StandardStream stream, std::string_view text, TextForm form) {
 
 std::string GbkToUtf8(std::string_view gbk) { return Narrow(Wide(gbk, Gbk), CP_UTF8); }
 
+std::string Utf8ToGbk(std::string_view utf8) { return Narrow(Wide(utf8, CP_UTF8), Gbk); }
+
+bool ReadYesNo() {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  if (!GetConsoleMode(input, &mode)) {
+    for (;;) {
+      char answer[256] = {};
+      if (std::fgets(answer, sizeof answer, stdin) == nullptr) return false;
+      if (answer[0] == 'y' || answer[0] == 'Y') return true;
+      if (answer[0] == 'n' || answer[0] == 'N') return false;
+    }
+  }
+  FlushConsoleInputBuffer(input);
+  for (;;) {
+    INPUT_RECORD record{};
+    DWORD read = 0;
+    if (!ReadConsoleInputW(input, &record, 1, &read) || read == 0) return false;
+    if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
+    const WORD key = record.Event.KeyEvent.wVirtualKeyCode;
+    if (key == 'Y' || key == 'N') {
+      PrintText(key == 'Y' ? "Y\n" : "N\n");
+      return key == 'Y';
+    }
+  }
+}
+
+bool PlayerReadsChinese() { return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE; }
+
 }  // namespace Adjustor

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "NumberRule.h"
+
 namespace Adjustor {
 
 // The cursor cell right after a menu's "请选择：", saved each time a menu draws
@@ -45,9 +47,5 @@ void ShowAnswer(std::string_view message, std::uint16_t colour, std::string_view
 // there.
 void ClearAnswerRow();
 
-// The number rule: leading spaces, one optional sign, then a hexadecimal
-// number (marked "$", "x", "X", "0x" or "0X") or a decimal one, and nothing
-// after it. Anything else, and any overflow, gives -1.
-std::int32_t ParseNumber(std::string_view line);
 
 }  // namespace Adjustor

@@ -4,60 +4,26 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
-#include <optional>
 
-#include "IniLine.h"
+#include "Messages.h"
+#include "NumberRule.h"
 #include "PlainText.h"
-#include "Prompts.h"
 #include "SettingsTable.h"
+#include "SettingsText.h"
 #include "xData.h"
 
 namespace Adjustor {
 
 namespace {
 
-constexpr std::string_view Header =
-    "# Tervaskolmirand Adjustor settings\n"
-    "# One \"name = value\" line per setting: yes or no for a switch, a number for\n"
-    "# the rest. Any of the lines may be left out, in any order; lines that begin\n"
-    "# with # are comments. Each comment shows the line of the menu and the values\n"
-    "# allowed. Read back with: tervas-adjustor --import FILE [GAME]\n";
-
-// UTF-16 after its mark; a lone surrogate becomes U+FFFD.
-std::string FromUtf16(std::string_view bytes, bool bigEndian) {
-  std::string out;
-  const auto unit = [&](std::size_t i) -> char32_t {
-    const auto a = static_cast<std::uint8_t>(bytes[i]);
-    const auto b = static_cast<std::uint8_t>(bytes[i + 1]);
-    return bigEndian ? (a << 8) | b : (b << 8) | a;
-  };
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    char32_t code = unit(i);
-    if (code >= 0xD800 && code <= 0xDBFF && i + 3 < bytes.size()) {
-      const char32_t low = unit(i + 2);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-        i += 2;
-      }
-    }
-    if (code >= 0xD800 && code <= 0xDFFF) code = 0xFFFD;
-    AppendUtf8(out, code);
-  }
-  return out;
-}
-
-std::string_view Trim(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
-}
-
 std::string Lower(std::string_view text) {
   std::string lower(text);
   for (char& c : lower) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   return lower;
 }
+
+// A part of the file quoted in a message: safe for any terminal, in GBK.
+std::string Quoted(std::string_view utf8) { return Utf8ToGbk(SafeText(utf8)); }
 
 // One "name = value" line that names a known setting once.
 struct Assignment {
@@ -74,96 +40,163 @@ std::optional<std::int32_t> SwitchWord(std::string_view text) {
   return std::nullopt;
 }
 
-// The number rule answers -1 both for text that is no number and for -1
-// itself; a text that reads 1 once its minus sign is a plus was a number.
-bool IsNumber(std::string_view text) {
-  if (ParseNumber(text) != -1) return true;
-  std::string plus(text);
-  const std::size_t sign = plus.find('-');
-  if (sign == std::string::npos) return false;
-  plus[sign] = '+';
-  return ParseNumber(plus) == 1;
+// The number of single-character edits that make a into b.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
 }
+
+// The valid name closest to an unknown one, when one is close enough to be
+// what was meant (at most a third of its letters wrong), or contains it.
+std::optional<std::string_view> ClosestName(std::string_view name) {
+  if (name.empty() || name.size() > 64) return std::nullopt;
+  const std::string lower = Lower(name);
+  std::optional<std::string_view> best;
+  std::size_t bestDistance = 0;
+  const auto consider = [&](std::string_view candidate) {
+    std::size_t distance = EditDistance(lower, candidate);
+    if (lower.size() >= 4 && candidate.find(lower) != std::string_view::npos) distance = std::min(distance, candidate.size() / 3);
+    if (distance <= std::max<std::size_t>(1, candidate.size() / 3) && (!best || distance < bestDistance)) {
+      best = candidate;
+      bestDistance = distance;
+    }
+  };
+  for (const Setting& setting : AllSettings()) consider(setting.Name);
+  consider(CorrectionName);
+  return best;
+}
+
+// The numbers a setting takes as CurrentTable stands, "5-95".
+std::string AllowedNumbers(const Setting& setting) {
+  const NumberRange range = RangeOf(setting);
+  return std::to_string(range.Low) + "-" + std::to_string(range.High);
+}
+
+std::string CommentLine(const std::string& gbk, std::string_view lineEnd) { return "# " + GbkToUtf8(gbk) + std::string(lineEnd); }
 
 }  // namespace
 
-std::string ExportText() {
-  std::string text(Header);
-  for (const Setting& setting : AllSettings()) {
-    text += "\n# " + GbkToUtf8(TitleOf(setting) + " " + std::string(LabelOf(setting)) + ShownValue(setting)) +
-            "  allowed: " + RangeText(setting) + "\n";
-    text += std::string(setting.Name) + " = " + ValueText(setting) + "\n";
+std::string ExportText(bool correctionInForce, std::string_view lineEnd, std::vector<std::string>& warnings) {
+  std::string text = std::string(SettingsFirstLine) + std::string(lineEnd);
+  const std::string header = Say(Message::ExportHeader);
+  for (std::size_t start = 0; start < header.size();) {
+    std::size_t end = header.find('\n', start);
+    if (end == std::string::npos) end = header.size();
+    text += CommentLine(header.substr(start, end - start), lineEnd);
+    start = end + 1;
   }
+  const auto correctionLine = [&] {
+    const std::array<std::uint8_t, 3> toggle = correctionInForce ? xData::CorrectionStateA : xData::CorrectionStateB;
+    text += std::string(lineEnd) +
+            CommentLine(TitleOf(AllSettings().front()) + " " + std::string(CorrectionLabel()) + CorrectionValue(toggle) + "  " +
+                            Say(Message::Allowed, {"yes/no"}),
+                        lineEnd) +
+            AssignmentLine(CorrectionName, correctionInForce ? "yes" : "no", lineEnd);
+  };
+  bool correctionWritten = false;
+  for (const Setting& setting : AllSettings()) {
+    if (setting.WarPower && !correctionWritten) {
+      correctionLine();
+      correctionWritten = true;
+    }
+    text += std::string(lineEnd) +
+            CommentLine(TitleOf(setting) + " " + std::string(LabelOf(setting)) + ShownValue(setting) + "  " +
+                            Say(Message::Allowed, {RangeText(setting)}),
+                        lineEnd);
+    const std::string value = ValueText(setting);
+    if (IsUsualForm(setting)) {
+      text += AssignmentLine(setting.Name, value, lineEnd);
+    } else if (IsSwitch(setting)) {
+      warnings.push_back(Say(Message::UnusualSwitch, {setting.Name}));
+      text += CommentLine(Say(Message::UnusualSwitchComment), lineEnd) + "# " + AssignmentLine(setting.Name, value, lineEnd);
+    } else {
+      warnings.push_back(Say(Message::UnusualValue, {setting.Name, value}));
+      text += CommentLine(Say(Message::UnusualValueComment), lineEnd) + AssignmentLine(setting.Name, value, lineEnd);
+    }
+  }
+  if (!correctionWritten) correctionLine();
   return text;
 }
 
-std::string DecodeSettingsText(std::string_view bytes) {
-  if (bytes.starts_with("\xEF\xBB\xBF")) return std::string(bytes.substr(3));
-  if (bytes.starts_with("\xFF\xFE")) return FromUtf16(bytes.substr(2), false);
-  if (bytes.starts_with("\xFE\xFF")) return FromUtf16(bytes.substr(2), true);
-  return std::string(bytes);
-}
+std::optional<std::string> DecodeSettingsText(std::string_view bytes) { return DecodeSettingsBytes(bytes, GbkToUtf8); }
 
-std::vector<SettingsProblem> ApplySettingsText(std::string_view text) {
-  std::vector<SettingsProblem> problems;
+SettingsRead ApplySettingsText(std::string_view text) {
+  SettingsRead read;
+  std::vector<SettingsProblem>& problems = read.Problems;
   std::map<const Setting*, Assignment> assignments;
+  int correctionLine = 0;
 
-  int lineNumber = 0;
-  for (std::size_t start = 0; start <= text.size();) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    start = end + 1;
-    ++lineNumber;
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    line = Trim(line);
-    if (line.empty() || line[0] == '#') continue;
-
-    const std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos) {
-      problems.push_back({lineNumber, "expected \"name = value\" or a # comment"});
+  for (const SettingsLine& line : SplitSettingsLines(text)) {
+    if (line.Malformed) {
+      problems.push_back({line.Number, Say(Message::LineMalformed)});
       continue;
     }
-    const std::string_view name = Trim(line.substr(0, equals));
-    const std::string_view value = Trim(line.substr(equals + 1));
-    const Setting* setting = FindSetting(name);
+    if (!line.Assignment) continue;
+    const std::string name = Quoted(line.Name);
+    const std::string value = Quoted(line.Value);
+    if (line.Name == CorrectionName) {
+      if (correctionLine != 0) {
+        problems.push_back({line.Number, Say(Message::NameRepeated, {name, std::to_string(correctionLine)})});
+        continue;
+      }
+      correctionLine = line.Number;
+      if (const std::optional<std::int32_t> word = SwitchWord(line.Value)) {
+        read.Correction = *word != 0;
+      } else {
+        problems.push_back({line.Number, Say(Message::NotYesOrNo, {name, value})});
+      }
+      continue;
+    }
+    const Setting* setting = FindSetting(line.Name);
     if (setting == nullptr) {
-      problems.push_back({lineNumber, "unknown name '" + std::string(name) + "'"});
+      const std::optional<std::string_view> closest = ClosestName(line.Name);
+      problems.push_back({line.Number, closest ? Say(Message::NameUnknownSuggest, {name, *closest})
+                                               : Say(Message::NameUnknown, {name})});
       continue;
     }
     if (const auto first = assignments.find(setting); first != assignments.end()) {
-      problems.push_back({lineNumber, std::string(name) + " is set again (first on line " +
-                                          std::to_string(first->second.Line) + ")"});
+      problems.push_back({line.Number, Say(Message::NameRepeated, {name, std::to_string(first->second.Line)})});
       continue;
     }
     if (IsSwitch(*setting)) {
-      const std::optional<std::int32_t> word = SwitchWord(value);
+      const std::optional<std::int32_t> word = SwitchWord(line.Value);
       if (!word) {
-        problems.push_back({lineNumber, std::string(name) + " takes yes or no, not '" + std::string(value) + "'"});
+        problems.push_back({line.Number, Say(Message::NotYesOrNo, {name, value})});
         continue;
       }
-      assignments[setting] = {lineNumber, std::string(value), *word};
+      assignments[setting] = {line.Number, value, *word};
       continue;
     }
-    if (!IsNumber(value)) {
-      problems.push_back({lineNumber, std::string(name) + ": '" + std::string(value) + "' is not a number"});
+    const std::optional<std::int32_t> number = ReadNumber(line.Value);
+    if (!number) {
+      problems.push_back({line.Number, Say(Message::NotANumber, {name, value, AllowedNumbers(*setting)})});
       continue;
     }
-    assignments[setting] = {lineNumber, std::string(value), ParseNumber(value)};
+    assignments[setting] = {line.Number, value, *number};
   }
 
   // The ranges are checked as the values go in, in the menus' order: the
-  // range of Misrel's receiver follows the Vardoc receiver set before it.
+  // range of Misrel's receiver follows the Vardoc receiver set before it. A
+  // number equal to what the table holds by then is left as it is.
   const xData::ParameterTable before = xData::CurrentTable;
   for (const Setting& setting : AllSettings()) {
     const auto found = assignments.find(&setting);
     if (found == assignments.end()) continue;
     const Assignment& assignment = found->second;
+    if (!IsSwitch(setting) && std::to_string(assignment.Value) == ValueText(setting)) continue;
     const NumberRange range = RangeOf(setting);
     if (assignment.Value < range.Low || assignment.Value > range.High) {
-      problems.push_back({assignment.Line, std::string(setting.Name) + ": " + assignment.Text +
-                                               " is outside the allowed " + std::to_string(range.Low) + "-" +
-                                               std::to_string(range.High)});
+      problems.push_back({assignment.Line, Say(Message::OutOfRange, {setting.Name, assignment.Text, AllowedNumbers(setting)})});
       continue;
     }
     StoreSetting(setting, assignment.Value);
@@ -174,7 +207,7 @@ std::vector<SettingsProblem> ApplySettingsText(std::string_view text) {
     std::stable_sort(problems.begin(), problems.end(),
                      [](const SettingsProblem& a, const SettingsProblem& b) { return a.Line < b.Line; });
   }
-  return problems;
+  return read;
 }
 
 }  // namespace Adjustor

@@ -4,6 +4,8 @@
 #include "SettingsTable.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 
 #include "MenuCommands.h"
 #include "MenuValues.h"
@@ -34,6 +36,30 @@ constexpr Setting Settings[] = {
     {xData::SpecialKillLow, "special_kill_officer", true, '8'},
     {xData::SpecialKillBelowToo, "special_kill_all_before", true, '9'},
 };
+
+// Checked when this file compiles: no name twice, no key twice in one menu,
+// and the first patch points strictly ascending from the first, so that the
+// spans of PositionsOf give every patch point to exactly one setting.
+constexpr bool NamesUnique() {
+  for (std::size_t a = 0; a < std::size(Settings); ++a) {
+    if (Settings[a].Name == CorrectionName) return false;
+    for (std::size_t b = a + 1; b < std::size(Settings); ++b) {
+      if (Settings[a].Name == Settings[b].Name) return false;
+      if (Settings[a].WarPower == Settings[b].WarPower && Settings[a].Key == Settings[b].Key) return false;
+    }
+  }
+  return true;
+}
+static_assert(NamesUnique(), "two settings share a name (the correction's included), or two rows of one menu a key");
+
+constexpr bool PositionsAscend() {
+  if (Settings[0].Position != 1) return false;
+  for (std::size_t index = 1; index < std::size(Settings); ++index) {
+    if (Settings[index].Position <= Settings[index - 1].Position) return false;
+  }
+  return Settings[std::size(Settings) - 1].Position <= xData::PatchPointCount;
+}
+static_assert(PositionsAscend(), "the settings' first patch points must ascend from the first patch point");
 
 // Misrel's receiver is kept as a distance from Vardoc's, as the
 // war-power menu keeps it: the menu row has no number kind of its own.
@@ -110,6 +136,31 @@ void StoreSetting(const Setting& setting, int value) {
   }
 }
 
+PositionSpan PositionsOf(const Setting& setting) {
+  const std::size_t index = static_cast<std::size_t>(&setting - std::begin(Settings));
+  const int last = index + 1 < std::size(Settings) ? Settings[index + 1].Position - 1 : xData::PatchPointCount;
+  return {setting.Position, last};
+}
+
+bool IsUsualForm(const Setting& setting) {
+  const xData::ParameterTable held = xData::CurrentTable;
+  bool usual = true;
+  if (IsSwitch(setting)) {
+    StoreSetting(setting, ValueText(setting) == "yes" ? 1 : 0);
+  } else {
+    const int value = std::stoi(ValueText(setting));
+    const NumberRange range = RangeOf(setting);
+    usual = value >= range.Low && value <= range.High;
+    if (usual) StoreSetting(setting, value);
+  }
+  const PositionSpan span = PositionsOf(setting);
+  for (int position = span.First; position <= span.Last; ++position) {
+    usual = usual && xData::At(held, position).Value == xData::At(xData::CurrentTable, position).Value;
+  }
+  xData::CurrentTable = held;
+  return usual;
+}
+
 std::string ShownValue(const Setting& setting) {
   const std::optional<MenuValue> value = RowValue(RowOf(setting));
   return value ? value->Text : std::string();
@@ -121,10 +172,14 @@ std::string_view CorrectionLabel() {
   return TrimLeadingBlanks(row->Label);
 }
 
-std::string CorrectionValue(const std::array<std::uint8_t, 3>& toggle) {
+bool CorrectionInForce(const std::array<std::uint8_t, 3>& toggle) {
   // The correction decides by the first byte alone whether it is in force:
   // state A is what its first application writes.
-  return toggle[0] == xData::CorrectionStateA[0] ? "(已修正)" : "(未修正)";
+  return toggle[0] == xData::CorrectionStateA[0];
+}
+
+std::string CorrectionValue(const std::array<std::uint8_t, 3>& toggle) {
+  return CorrectionInForce(toggle) ? "(已修正)" : "(未修正)";
 }
 
 }  // namespace Adjustor

@@ -62,6 +62,19 @@ std::string RangeText(const Setting& setting);
 // stores it (a switch: 1 writes the bytes for yes, 0 those for no).
 void StoreSetting(const Setting& setting, int value);
 
+// The patch points the setting keeps: from its Position up to the one
+// before the next setting's (the names are in the settings' order).
+struct PositionSpan {
+  int First;
+  int Last;
+};
+PositionSpan PositionsOf(const Setting& setting);
+
+// True when the game's bytes of the setting hold a value the menus can set,
+// in the form they write it: a switch's bytes all of its yes or all of its
+// no, a number within RangeOf kept as the menu keeps it.
+bool IsUsualForm(const Setting& setting);
+
 // The value part the menu shows for the setting, e.g. "(否)" or "(20%)".
 std::string ShownValue(const Setting& setting);
 
@@ -69,5 +82,10 @@ std::string ShownValue(const Setting& setting);
 // whether it is in force, which its first toggle byte tells.
 std::string_view CorrectionLabel();
 std::string CorrectionValue(const std::array<std::uint8_t, 3>& toggle);
+
+// The correction's line in a settings file: "correction = yes" when it is in
+// force.
+inline constexpr std::string_view CorrectionName = "correction";
+bool CorrectionInForce(const std::array<std::uint8_t, 3>& toggle);
 
 }  // namespace Adjustor

@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
     Adjustor::KeepErrorReportVisible();
     return Adjustor::ExitFailure;
   }
-  const Adjustor::CommandLine line = Adjustor::ParseCommandLine(arguments, Adjustor::SlashOptions);
+  Adjustor::CommandLine line = Adjustor::ParseCommandLine(arguments, Adjustor::SlashOptions);
+  Adjustor::RecogniseDroppedSettingsFile(line);
   try {
     return Adjustor::RunCommandLine(line);
   } catch (const std::exception& error) {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "Prompts.h"
+#include "NumberRule.h"
 
 namespace {
 

@@ -231,3 +231,17 @@ std::string OfficerText(std::uint16_t index);
 std::string YesNoText(const PatchPoint& current, const PatchPoint& defaults);
 
 }  // namespace xData
+
+// --- Checking a change without making it (the settings options' dry runs) ---
+// Kept in a block of its own, implemented in xData_writecheck_*.cpp.
+namespace xData {
+
+// What a change of the game file at path would meet, found without writing
+// a byte or a time: the file cannot be opened for writing (gone, read-only,
+// no permission), another program holds a lock on it, or, where no backup
+// exists yet, the backup could not be made beside it (the folder cannot be
+// written or has no room for a copy of the file).
+enum class WriteCheck : std::uint8_t { Writable, CannotOpen, LockedElsewhere, NoRoomForBackup };
+WriteCheck CheckWritable(const std::string& path);
+
+}  // namespace xData

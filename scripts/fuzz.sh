@@ -24,7 +24,7 @@ adjustor_install_missing "${ADJUSTOR_BUILD_PACKAGES[@]}" "${ADJUSTOR_FUZZ_PACKAG
 seconds=${1:-600}
 build=$(mkdir -p "${2:-build-fuzz}" && cd "${2:-build-fuzz}" && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
-targets=(number_rule text_codec screen ini_line elf_version key_decoder line_editor)
+targets=(number_rule text_codec screen ini_line elf_version key_decoder line_editor settings_reader)
 
 CC=clang-14 CXX=clang++-14 cmake -S fuzz -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$jobs"

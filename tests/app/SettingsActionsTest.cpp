@@ -3,6 +3,7 @@
 // standard error on the terminal, against synthetic game files whose bytes
 // and times are compared afterwards.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -42,6 +43,12 @@ struct Times {
   timespec Access{};
   timespec Change{};  // of the inode: moves with any write, of bytes or of times
 };
+
+ino_t InodeOf(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+  return status.st_ino;
+}
 
 bool Same(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
@@ -99,6 +106,10 @@ class SettingsActions : public AdjustorSession {
   }
 
   std::string Path(const std::string& name) const { return Root + "/" + name; }
+
+  // The game file as every command names it: its full path.
+  std::string Where() const { return fs::canonical(GameFile).string(); }
+  std::string GameLine() const { return "game file: " + Where(); }
 };
 
 std::string Lines(const std::vector<std::string>& lines) {
@@ -187,7 +198,7 @@ TEST_F(SettingsActions, AnExportImportedAfterChangesInTheMenuGivesBackTheFirstBy
 
   const Ran exported = Run({"--export", Path("rules.txt")});
   ASSERT_EQ(exported.Code, 0) << exported.Err;
-  EXPECT_EQ(exported.Out, "");
+  EXPECT_EQ(exported.Out, "settings of " + Where() + " written to " + fs::canonical(Path("rules.txt")).string() + "\n");
 
   // Changed in the menus and saved.
   ASSERT_TRUE(StartAtMainMenu());
@@ -204,8 +215,8 @@ TEST_F(SettingsActions, AnExportImportedAfterChangesInTheMenuGivesBackTheFirstBy
 
   const Ran imported = Run({"--import", Path("rules.txt")});
   ASSERT_EQ(imported.Code, 0) << imported.Err;
-  EXPECT_EQ(imported.Out, Lines({"rewards_keep_command: no -> yes", "formation_learning_percent: 90 -> 35",
-                                 U8(u8"保存到文件成功。")}));
+  EXPECT_EQ(imported.Out, Lines({GameLine(), "rewards_keep_command: no -> yes", "formation_learning_percent: 90 -> 35",
+                                 "saved to " + Where()}));
   EXPECT_EQ(GameBytes(), first);
 }
 
@@ -216,8 +227,8 @@ TEST_F(SettingsActions, ADryRunPrintsTheChangesAndWritesNothing) {
   WriteFile(Path("rules.txt"), "oskett_receiver = 600\nspecial_kill_all_before = yes\n");
   const Ran ran = Run({"--import", Path("rules.txt"), "--dry-run"});
   EXPECT_EQ(ran.Code, 0) << ran.Err;
-  EXPECT_EQ(ran.Out, Lines({"oskett_receiver: 22 -> 600", "special_kill_all_before: no -> yes",
-                            U8(u8"试运行：以上修改没有写入文件。")}));
+  EXPECT_EQ(ran.Out, Lines({GameLine(), "oskett_receiver: 22 -> 600", "special_kill_all_before: no -> yes",
+                            "dry run: nothing was written to " + Where()}));
   EXPECT_TRUE(Untouched(times, TimesOf(GameFile)));
   GameFileMaker::GameFileLayout unchanged;
   std::vector<std::uint8_t> made;
@@ -241,7 +252,7 @@ TEST_F(SettingsActions, AnImportFromStandardInputWritesThroughTheSavesPath) {
   WriteFile(Path("rules16.txt"), utf16);
   const Ran ran = Run({"--import", "-"}, Path("rules16.txt"));
   ASSERT_EQ(ran.Code, 0) << ran.Err;
-  EXPECT_EQ(ran.Out, Lines({"vardoc_hidden_power: 16 -> 99", U8(u8"保存到文件成功。")}));
+  EXPECT_EQ(ran.Out, Lines({GameLine(), "vardoc_hidden_power: 16 -> 99", "saved to " + Where()}));
   EXPECT_TRUE(TimesKept(times, TimesOf(GameFile)));
   EXPECT_EQ(PositionInFile(xData::VardocWarPower), 99);
   EXPECT_EQ(GameBytes(GameFile + ".bak"), original);
@@ -277,6 +288,13 @@ TEST_P(Refused, LeavesTheGameFileAsItWas) {
   const auto before = GameBytes();
   SetOldTimes(GameFile);
   const Times times = TimesOf(GameFile);
+  const ino_t inode = fs::exists(GameFile) ? InodeOf(GameFile) : 0;
+  const std::string backupPath = GameFile + ".bak";
+  const bool hasBackup = fs::exists(backupPath);
+  if (hasBackup) SetOldTimes(backupPath);
+  const std::string backupBytes = hasBackup ? ReadFile(backupPath) : std::string();
+  const Times backupTimes = hasBackup ? TimesOf(backupPath) : Times{};
+  const ino_t backupInode = hasBackup ? InodeOf(backupPath) : 0;
 
   std::vector<std::string> arguments;
   for (std::string argument : refusal.Arguments) {
@@ -296,8 +314,18 @@ TEST_P(Refused, LeavesTheGameFileAsItWas) {
   EXPECT_EQ(ran.Err.find('\x1b'), std::string::npos) << "the terminal is left alone";
 
   EXPECT_TRUE(Untouched(times, TimesOf(GameFile)));
+  EXPECT_EQ(InodeOf(GameFile), inode);
   EXPECT_EQ(GameBytes(), before);
-  EXPECT_EQ(fs::exists(GameFile + ".bak"), refusal.Backup != nullptr) << "a refusal makes no backup";
+  EXPECT_EQ(fs::exists(backupPath), refusal.Backup != nullptr) << "a refusal makes no backup";
+  EXPECT_FALSE(fs::exists(backupPath + ".tmp"));
+  if (hasBackup) {
+    EXPECT_TRUE(Untouched(backupTimes, TimesOf(backupPath)));
+    EXPECT_EQ(InodeOf(backupPath), backupInode);
+    EXPECT_EQ(ReadFile(backupPath), backupBytes);
+  }
+  if (refusal.SettingsFile != nullptr) {
+    EXPECT_EQ(ReadFile(Path("rules.txt")), refusal.SettingsFile) << "the settings file as it was";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -318,17 +346,42 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"MisrelsReceiverPushedBeyond255", {"--import", "@ROOT@/rules.txt"}, "vardoc_receiver = 250\n", nullptr, 2,
                 "misrel_receiver would be officer 256", ""},
         Refusal{"NoSettingsFile", {"--import", "@ROOT@/missing.txt"}, nullptr, nullptr, 2,
-                "cannot read the settings file", ""},
+                "there is no settings file '", ""},
         Refusal{"NothingToChange", {"--import", "@ROOT@/rules.txt"}, "ruler_may_be_strategist = yes\nmisrel_hidden_power = 9\n",
-                nullptr, 0, "", "没有需要修改的内容，文件没有改动。"},
+                nullptr, 0, "", "nothing to change in "},
         Refusal{"RestoreWithoutBackup", {"--restore"}, nullptr, nullptr, 2, "no usable backup", ""},
         Refusal{"RestoreFromABackupOfAnotherRelease", {"--restore"}, nullptr, "short", 2, "no usable backup", ""},
         Refusal{"RestoreDryRun", {"--restore", "--dry-run"}, nullptr, "good", 0, "",
                 "ruler_may_be_strategist: yes -> no\nmisrel_hidden_power: 9 -> 7\n"},
         Refusal{"RestoreDryRunWithTheCorrectionDiffering", {"--restore", "--dry-run"}, nullptr, "corrected", 0, "",
                 "correction: not in force -> in force (3 bytes)\n"},
-        Refusal{"ExportToADirectory", {"--export", "@ROOT@/"}, nullptr, nullptr, 2, "cannot write the settings", ""},
-        Refusal{"AWrongCommandLine", {"--import"}, nullptr, nullptr, 2, "--import needs a FILE", ""}),
+        Refusal{"ExportToADirectory", {"--export", "@ROOT@/"}, nullptr, nullptr, 2, "/': it is not a file; nothing was written", ""},
+        Refusal{"AWrongCommandLine", {"--import"}, nullptr, nullptr, 2, "--import needs a FILE", ""},
+        // The game file and its backup are never an export's target, nor is
+        // any file the program did not write as a settings file.
+        Refusal{"ExportOntoTheGameFile", {"--export", "@ROOT@/game/Main.exe"}, nullptr, nullptr, 2,
+                "/game/Main.exe': it is the game file; nothing was written", ""},
+        Refusal{"ExportOntoTheGameFileByAnotherPath", {"--export", "@ROOT@/game/../game/./Main.exe"}, nullptr, nullptr, 2,
+                "it is the game file", ""},
+        Refusal{"ExportOntoTheBackup", {"--export", "@ROOT@/game/Main.exe.bak"}, nullptr, "good", 2,
+                "it is the game file's backup", ""},
+        Refusal{"ExportWhereTheBackupWillBe", {"--export", "@ROOT@/game/MAIN.exe.BAK"}, nullptr, nullptr, 2,
+                "it is the game file's backup", ""},
+        Refusal{"ExportOntoTheBackupsTemporaryCopy", {"--export", "@ROOT@/game/Main.exe.bak.tmp"}, nullptr, nullptr, 2,
+                "it is the game file's backup (or its temporary copy)", ""},
+        Refusal{"ExportOntoAFileItDidNotWrite", {"--export", "@ROOT@/rules.txt"}, "my notes\nformation = 5\n", nullptr, 2,
+                "/rules.txt': it exists and is not a settings file this program wrote (its first line tells)", ""},
+        // A shared file's bytes never reach the terminal raw.
+        Refusal{"EscapeSequencesInTheFile", {"--import", "@ROOT@/rules.txt"}, "\x1b]2;X\a\x1b[31mred = 1\n", nullptr, 2,
+                "/rules.txt:1: unknown name '?]2;X??[31mred'", ""},
+        Refusal{"ImportOfTheGameFile", {"--import", "@ROOT@/game/Main.exe"}, nullptr, nullptr, 2,
+                "/game/Main.exe' is too large for a settings file", ""},
+        Refusal{"ImportOfNoText", {"--import", "@ROOT@/rules.txt"}, "formation_learning_percent = \x80\x80\x80\n", nullptr, 2,
+                "/rules.txt' is not a settings file: it is not text", ""},
+        Refusal{"ImportOfADirectory", {"--import", "@ROOT@/game"}, nullptr, nullptr, 2, "/game' is a directory", ""},
+        Refusal{"ImportOfADevice", {"--import", "/dev/zero"}, nullptr, nullptr, 2, "'/dev/zero' is not a file", ""},
+        Refusal{"CorrectionNoWithoutBackup", {"--import", "@ROOT@/rules.txt"}, "correction = no\n", nullptr, 0, "",
+                "nothing to change"}),
     [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.Name); });
 
 TEST_F(SettingsActions, AGameFileOfAnotherReleaseIsOneLineOnStandardErrorAndTwo) {
@@ -347,6 +400,212 @@ TEST_F(SettingsActions, AGameFileOfAnotherReleaseIsOneLineOnStandardErrorAndTwo)
   const Ran missing = Run({"--show"});
   EXPECT_EQ(missing.Code, 2);
   EXPECT_EQ(missing.Err, "tervas-adjustor: no game file (Main.exe) found\n");
+}
+
+TEST_F(SettingsActions, AFileFullOfWrongLinesGivesTwentyLinesAndACount) {
+  MakeGameFile();
+  std::string text;
+  for (int line = 0; line < 35; ++line) text += "\x1b[2Jwrong line " + std::to_string(line) + "\n";
+  WriteFile(Path("rules.txt"), text);
+  const Ran ran = Run({"--import", Path("rules.txt")});
+  EXPECT_EQ(ran.Code, 2);
+  EXPECT_EQ(std::count(ran.Err.begin(), ran.Err.end(), '\n'), 22) << ran.Err;
+  EXPECT_NE(ran.Err.find("rules.txt:20: expected \"name = value\" or a # comment\nand 15 more\n"), std::string::npos) << ran.Err;
+  EXPECT_EQ(ran.Err.find('\x1b'), std::string::npos);
+
+  WriteFile(Path("large.txt"), std::string(300 * 1024, '#'));
+  const Ran large = Run({"--import", Path("large.txt")});
+  EXPECT_EQ(large.Code, 2);
+  EXPECT_NE(large.Err.find("large.txt' is too large for a settings file"), std::string::npos) << large.Err;
+
+  const Ran fromInput = Run({"--import", "-"}, Path("rules.txt"));
+  EXPECT_NE(fromInput.Err.find("standard input:1: expected"), std::string::npos) << fromInput.Err;
+}
+
+// A Chinese player reads the messages in Chinese; names, values and paths
+// stay as they are.
+TEST_F(SettingsActions, AChinesePlayerReadsChineseMessages) {
+  MakeGameFile();
+  const auto before = GameBytes();
+  WriteFile(Path("rules.txt"), "formation_learning_percent = 96\nvardoc_hiden_power = 3\n");
+  for (const char* file : {"rules.txt", "game/Main.exe.bak"}) {
+    TestTerminal::Options options = RunOptions();
+    options.Argv.insert(options.Argv.end(), {std::string(file) == "rules.txt" ? "--import" : "--export", Path(file)});
+    options.StandardOutput = Path("stdout");
+    options.Environment.push_back({"LC_ALL", ""});
+    options.Environment.push_back({"LC_MESSAGES", "zh_CN.UTF-8"});
+    const Ran ran = RunWith(options);
+    EXPECT_EQ(ran.Code, 2);
+    if (std::string(file) == "rules.txt") {
+      EXPECT_EQ(ran.Err, Path("rules.txt") + U8(u8":1: formation_learning_percent：96 超出允许的范围 5-95\n") + Path("rules.txt") +
+                             U8(u8":2: 未知的名称“vardoc_hiden_power”（是否应为 vardoc_hidden_power？）\n"
+                                u8"tervas-adjustor: 没有写入任何内容\n"));
+    } else {
+      EXPECT_EQ(ran.Err, U8(u8"tervas-adjustor: 不能导出到“") + Path(file) +
+                             U8(u8"”：它是游戏文件的备份（或其临时文件）；没有写入任何内容\n"));
+    }
+  }
+  EXPECT_EQ(GameBytes(), before);
+  EXPECT_FALSE(fs::exists(GameFile + ".bak"));
+}
+
+// --- The correction travels --------------------------------------------------
+
+TEST_F(SettingsActions, TheCorrectionTravelsWithTheSettings) {
+  // A corrected game exports "correction = yes"...
+  GameFileMaker::GameFileLayout corrected;
+  corrected.Bytes = {{GameFileMaker::ToggleOffset, 155}};
+  MakeGameFile(corrected);
+  const Ran exported = Run({"--export", "-"});
+  ASSERT_EQ(exported.Code, 0) << exported.Err;
+  EXPECT_NE(exported.Out.find("\ncorrection = yes\n"), std::string::npos) << exported.Out;
+  WriteFile(Path("rules.txt"), exported.Out);
+
+  // ... which applies it to a game without it, through the change protocol.
+  MakeGameFile();
+  const auto original = GameBytes();
+  const Ran dry = Run({"--import", Path("rules.txt"), "--dry-run"});
+  EXPECT_EQ(dry.Code, 0) << dry.Err;
+  EXPECT_EQ(dry.Out, Lines({GameLine(), "correction: not in force -> in force (13 bytes)", "dry run: nothing was written to " + Where()}));
+  EXPECT_EQ(GameBytes(), original);
+  SetOldTimes(GameFile);
+  const Times times = TimesOf(GameFile);
+  const Ran imported = Run({"--import", Path("rules.txt")});
+  ASSERT_EQ(imported.Code, 0) << imported.Err;
+  EXPECT_EQ(imported.Out, Lines({GameLine(), "correction: not in force -> in force (13 bytes)", "saved to " + Where()}));
+  EXPECT_TRUE(TimesKept(times, TimesOf(GameFile)));
+  EXPECT_EQ(GameBytes(GameFile + ".bak"), original);
+  const auto after = GameBytes();
+  EXPECT_EQ(after[GameFileMaker::ToggleOffset], 155);
+  for (const auto& fixed : xData::CorrectionBytes) EXPECT_EQ(after[fixed.Offset], fixed.Value) << fixed.Offset;
+  EXPECT_NE(Run({"--show"}).Out.find(U8(u8"(已修正)")), std::string::npos);
+
+  // "correction = no" undoes its 13 bytes from the backup, as --restore would.
+  WriteFile(Path("undo.txt"), "correction = no\n");
+  const Ran undone = Run({"--import", Path("undo.txt")});
+  ASSERT_EQ(undone.Code, 0) << undone.Err;
+  EXPECT_EQ(undone.Out, Lines({GameLine(), "correction: in force -> not in force (13 bytes)", "saved to " + Where()}));
+  EXPECT_EQ(GameBytes(), original);
+
+  // Without a usable backup it is refused, and nothing changes.
+  ASSERT_EQ(Run({"--import", Path("rules.txt")}).Code, 0);
+  fs::remove(GameFile + ".bak");
+  const auto correctedBytes = GameBytes();
+  const Times correctedTimes = TimesOf(GameFile);
+  const Ran refused = Run({"--import", Path("undo.txt")});
+  EXPECT_EQ(refused.Code, 2);
+  EXPECT_NE(refused.Err.find("correction = no: the correction is in force and '"), std::string::npos) << refused.Err;
+  EXPECT_NE(refused.Err.find("/Main.exe.bak' holds no copy without it"),
+            std::string::npos)
+      << refused.Err;
+  EXPECT_EQ(GameBytes(), correctedBytes);
+  EXPECT_TRUE(Untouched(correctedTimes, TimesOf(GameFile)));
+  EXPECT_FALSE(fs::exists(GameFile + ".bak"));
+}
+
+// --- Dry runs ----------------------------------------------------------------
+
+// A dry run lists every byte the real run would change, the form the menus
+// write included, and fails where the real run fails: a read-only game file,
+// a lock held by another program. It writes nothing either way.
+TEST_F(SettingsActions, ADryRunListsEveryChangeAndFailsAsTheRealRunWould) {
+  GameFileMaker::GameFileLayout odd;
+  odd.Positions = {{xData::SecludedShownByte2, 7}};
+  MakeGameFile(odd);
+  const auto before = GameBytes();
+  WriteFile(Path("rules.txt"), "show_secluded_officers = no\nvardoc_hidden_power = 20\n");
+  const std::vector<std::string> changes = {GameLine(), "show_secluded_officers: 1 bytes put in their usual form",
+                                            "vardoc_hidden_power: 16 -> 20"};
+
+  ASSERT_EQ(::chmod(GameFile.c_str(), 0444), 0);
+  const Ran readOnlyDry = Run({"--import", Path("rules.txt"), "--dry-run"});
+  EXPECT_EQ(readOnlyDry.Code, 2);
+  EXPECT_NE(readOnlyDry.Err.find("(read-only, or no permission to write it)"), std::string::npos) << readOnlyDry.Err;
+  const Ran readOnly = Run({"--import", Path("rules.txt")});
+  EXPECT_EQ(readOnly.Code, 2) << readOnly.Out;
+  EXPECT_EQ(GameBytes(), before);
+  ASSERT_EQ(::chmod(GameFile.c_str(), 0644), 0);
+
+  const int held = ::open(GameFile.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const Ran lockedDry = Run({"--import", Path("rules.txt"), "--dry-run"});
+  EXPECT_EQ(lockedDry.Code, 2);
+  EXPECT_NE(lockedDry.Err.find("another program holds a lock on it"), std::string::npos) << lockedDry.Err;
+  const Ran locked = Run({"--import", Path("rules.txt")});
+  EXPECT_EQ(locked.Code, 2);
+  ::close(held);
+  EXPECT_EQ(GameBytes(), before);
+  EXPECT_FALSE(fs::exists(GameFile + ".bak"));
+
+  const Ran dry = Run({"--import", Path("rules.txt"), "--dry-run"});
+  EXPECT_EQ(dry.Code, 0) << dry.Err;
+  std::vector<std::string> dryLines = changes;
+  dryLines.push_back("dry run: nothing was written to " + Where());
+  EXPECT_EQ(dry.Out, Lines(dryLines));
+  const Ran real = Run({"--import", Path("rules.txt")});
+  EXPECT_EQ(real.Code, 0) << real.Err;
+  std::vector<std::string> realLines = changes;
+  realLines.push_back("saved to " + Where());
+  EXPECT_EQ(real.Out, Lines(realLines));
+  EXPECT_EQ(PositionInFile(xData::SecludedShownByte2), 158);
+}
+
+// --- A settings file dropped onto the program --------------------------------
+
+// Its only argument is a file that begins as every export does: the game is
+// found as usual, the changes are shown, and they are written only on Y.
+TEST_F(SettingsActions, ADroppedSettingsFileShowsItsChangesAndAsks) {
+  MakeGameFile();
+  const auto before = GameBytes();
+  WriteFile(Path("rules.txt"), "# Tervaskolmirand Adjustor settings\r\nvardoc_hidden_power = 30\r\n");
+  const std::vector<std::string> changes = {GameLine(), "vardoc_hidden_power: 16 -> 30"};
+
+  WriteFile(Path("no"), "n\n");
+  const Ran refused = Run({Path("rules.txt")}, Path("no"));
+  EXPECT_EQ(refused.Code, 0) << refused.Err;
+  EXPECT_EQ(refused.Out, Lines(changes) + "Write these changes into " + Where() + "? (Y=yes, N=no) nothing was written to " +
+                             Where() + "\n");
+  EXPECT_EQ(GameBytes(), before);
+  EXPECT_FALSE(fs::exists(GameFile + ".bak"));
+
+  WriteFile(Path("yes"), "y\n");
+  const Ran accepted = Run({Path("rules.txt")}, Path("yes"));
+  EXPECT_EQ(accepted.Code, 0) << accepted.Err;
+  EXPECT_EQ(accepted.Out, Lines(changes) + "Write these changes into " + Where() + "? (Y=yes, N=no) saved to " + Where() + "\n");
+  EXPECT_EQ(PositionInFile(xData::VardocWarPower), 30);
+}
+
+// --- Round trips -------------------------------------------------------------
+
+// A game that holds values the menus cannot set (another tool's, or a
+// Misrel receiver equal to Vardoc's, which the save allows) exports them as
+// they are, with a warning, and reads that export back as a no-op.
+TEST_F(SettingsActions, AnExportReadsBackIntoItsGameWhateverTheGameHolds) {
+  GameFileMaker::GameFileLayout odd;
+  odd.Positions = {{xData::FormationChance, 200}, {xData::MisrelReceiverDistance, 0}, {xData::OskettYearsPerPoint, 0},
+                   {xData::SecludedShownByte3, 1}};
+  MakeGameFile(odd);
+  SetOldTimes(GameFile);
+  const Times times = TimesOf(GameFile);
+  const auto before = GameBytes();
+  const Ran exported = Run({"--export", Path("rules.txt")});
+  ASSERT_EQ(exported.Code, 0) << exported.Err;
+  EXPECT_NE(exported.Err.find("formation_learning_percent = 200 is a value the menus cannot set"), std::string::npos) << exported.Err;
+  EXPECT_NE(exported.Err.find("misrel_receiver = 2 is a value the menus cannot set"), std::string::npos) << exported.Err;
+  EXPECT_NE(exported.Err.find("show_secluded_officers holds bytes of neither yes nor no"), std::string::npos) << exported.Err;
+  const Ran imported = Run({"--import", Path("rules.txt")});
+  EXPECT_EQ(imported.Code, 0) << imported.Err;
+  EXPECT_EQ(imported.Out, Lines({GameLine(), "nothing to change in " + Where() + "; it was not written"}));
+  EXPECT_EQ(GameBytes(), before);
+  EXPECT_TRUE(Untouched(times, TimesOf(GameFile)));
+
+  // The export is replaced whole by the next one: a file it wrote itself.
+  const Ran again = Run({"--export", Path("rules.txt")});
+  EXPECT_EQ(again.Code, 0) << again.Err;
+  for (const auto& entry : fs::directory_iterator(Root)) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".rules.txt")) << "a temporary file left: " << entry.path();
+  }
 }
 
 // --- --restore ---------------------------------------------------------------
@@ -374,15 +633,15 @@ TEST_F(SettingsActions, RestorePutsBackEverySettingAndTheCorrection) {
 
   const Ran ran = Run({"--restore"});
   ASSERT_EQ(ran.Code, 0) << ran.Err;
-  EXPECT_EQ(ran.Out, Lines({"show_secluded_officers: yes -> no", "correction: in force -> not in force (13 bytes)",
-                            U8(u8"已从备份恢复。")}));
+  EXPECT_EQ(ran.Out, Lines({GameLine(), "show_secluded_officers: yes -> no", "correction: in force -> not in force (13 bytes)",
+                            "restored from the backup into " + Where()}));
   EXPECT_EQ(TimesOf(GameFile).Write.tv_sec, 1700000000) << "the times of the start, kept through every change";
   EXPECT_EQ(GameBytes(), original);
   EXPECT_EQ(GameBytes(GameFile + ".bak"), original) << "the backup stays as it was";
 
   const Ran again = Run({"--restore"});
   EXPECT_EQ(again.Code, 0);
-  EXPECT_EQ(again.Out, Lines({U8(u8"没有需要修改的内容，文件没有改动。")}));
+  EXPECT_EQ(again.Out, Lines({GameLine(), "nothing to change in " + Where() + "; it was not written"}));
 }
 
 // A game whose correction bytes differ from the backup's in only some

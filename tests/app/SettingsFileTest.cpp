@@ -2,12 +2,16 @@
 // CurrentTable, every kind of wrong line, and the encodings a file may come in.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
 #include "SharedState.h"
+#include "TempDir.h"
 #include "MenuCommands.h"
+#include "Messages.h"
 #include "SettingsFile.h"
 #include "SettingsTable.h"
 #include "TestText.h"
@@ -21,7 +25,10 @@ using Adjustor::SettingsProblem;
 
 class SettingsFile : public testing::Test {
  protected:
-  void SetUp() override { xData::InitDefaults(); }
+  void SetUp() override {
+    xData::InitDefaults();
+    Adjustor::UseChineseMessages(false);
+  }
 
   static int Byte(int position) { return xData::At(xData::CurrentTable, position).Value; }
 };
@@ -57,22 +64,25 @@ TEST_F(SettingsFile, ExportThenImportGivesBackTheSameTable) {
       {"oskett_receiver", "782"},         {"special_kill_officer", "256"},      {"special_kill_all_before", "yes"}};
   std::string file;
   for (const auto& [name, value] : values) file += name + " = " + value + "\n";
-  ASSERT_TRUE(ApplySettingsText(file).empty());
+  ASSERT_TRUE(ApplySettingsText(file).Problems.empty());
   const xData::ParameterTable edited = xData::CurrentTable;
   EXPECT_EQ(Byte(xData::OskettAgeNegated), 255);                 // the age kept twice
   EXPECT_EQ(Byte(xData::MisrelReceiverDistance), 100);                 // Misrel's receiver as a distance
   EXPECT_EQ(Byte(xData::OskettReceiverLow) + 256 * Byte(xData::OskettReceiverHigh), 782);
 
-  const std::string exported = Adjustor::ExportText();
+  std::vector<std::string> warnings;
+  const std::string exported = Adjustor::ExportText(false, "\n", warnings);
+  EXPECT_TRUE(warnings.empty());
   xData::InitDefaults();
-  ASSERT_TRUE(ApplySettingsText(exported).empty()) << exported;
+  ASSERT_TRUE(ApplySettingsText(exported).Problems.empty()) << exported;
   for (int position = 1; position <= xData::PatchPointCount; ++position) {
     EXPECT_EQ(Byte(position), xData::At(edited, position).Value) << "position " << position;
   }
 }
 
 TEST_F(SettingsFile, TheExportShowsEachMenuLineAndItsRangeAboveItsValue) {
-  const std::string text = Adjustor::ExportText();
+  std::vector<std::string> warnings;
+  const std::string text = Adjustor::ExportText(false, "\n", warnings);
   const std::string percent = TestText::Utf8FromGbk("# 主功能菜单 [4].战场上学习阵型的几率(20%)  allowed: 5-95\n") +
                               "formation_learning_percent = 20\n";
   EXPECT_NE(text.find(percent), std::string::npos) << text;
@@ -94,7 +104,7 @@ class WrongSettings : public SettingsFile, public testing::WithParamInterface<Wr
 TEST_P(WrongSettings, AreReportedByLineAndChangeNothing) {
   const WrongFile& wrong = GetParam();
   // Good lines around the wrong ones must not go in either.
-  const std::vector<SettingsProblem> problems = ApplySettingsText(wrong.Text);
+  const std::vector<SettingsProblem> problems = ApplySettingsText(wrong.Text).Problems;
   ASSERT_EQ(problems.size(), wrong.Problems.size());
   for (std::size_t i = 0; i < problems.size(); ++i) {
     EXPECT_EQ(problems[i].Line, wrong.Problems[i].Line);
@@ -118,9 +128,9 @@ INSTANTIATE_TEST_SUITE_P(
         WrongFile{"MinusOne", "vardoc_receiver = -1\n", {{1, "vardoc_receiver: -1 is outside the allowed 0-254"}}},
         WrongFile{"RefusedByTheNumberRule",
                   "oskett_growth_age = 4.0\noskett_growth_years = 1 0\noskett_receiver = $\n",
-                  {{1, "oskett_growth_age: '4.0' is not a number"},
-                   {2, "oskett_growth_years: '1 0' is not a number"},
-                   {3, "oskett_receiver: '$' is not a number"}}},
+                  {{1, "oskett_growth_age: '4.0' is not a number (allowed: 1-99)"},
+                   {2, "oskett_growth_years: '1 0' is not a number (allowed: 1-10)"},
+                   {3, "oskett_receiver: '$' is not a number (allowed: 0-782)"}}},
         WrongFile{"NotYesOrNo", "show_secluded_officers = 1\n", {{1, "show_secluded_officers takes yes or no, not '1'"}}},
         WrongFile{"NoEqualsSign", "ruler_may_be_strategist yes\n", {{1, "expected \"name = value\" or a # comment"}}},
         // Misrel's receiver must lie above the Vardoc receiver that the same
@@ -128,6 +138,19 @@ INSTANTIATE_TEST_SUITE_P(
         WrongFile{"MisrelBelowTheNewVardocReceiver",
                   "misrel_receiver = 50\nvardoc_receiver = 60\n",
                   {{1, "misrel_receiver: 50 is outside the allowed 61-255"}}},
+        // An unknown name gets the closest valid one, when one is close.
+        WrongFile{"Misspelt", "formation_learning_precent = 20\nspecial_kill = 3\n",
+                  {{1, "unknown name 'formation_learning_precent' (did you mean formation_learning_percent?)"},
+                   {2, "unknown name 'special_kill' (did you mean special_kill_officer?)"}}},
+        WrongFile{"CorrectionNotYesOrNo", "correction = 1\n", {{1, "correction takes yes or no, not '1'"}}},
+        WrongFile{"CorrectionRepeated", "correction = yes\ncorrection = no\n", {{2, "correction is set again (first on line 1)"}}},
+        // The file's own bytes never reach a message raw: escape sequences,
+        // other control bytes and bytes of no character show as '?'.
+        WrongFile{"ControlBytesInAName", "\x1b]2;X\a\x1b[31mred = 1\n", {{1, "unknown name '?]2;X??[31mred'"}}},
+        WrongFile{"ControlBytesInAValue", "vardoc_hidden_power = \x9b" "31m\xe2\x80\xae" "1\n",
+                  {{1, "vardoc_hidden_power: '?31m?1' is not a number (allowed: 1-99)"}}},
+        // CR alone ends a line too: two lines, not one.
+        WrongFile{"CrLineEnds", "vardoc_hidden_power = 20\rmisrel_hidden_power = 0\r", {{2, "misrel_hidden_power: 0 is outside the allowed 1-99"}}},
         // Every wrong line is reported, in the order of the file.
         WrongFile{"Several",
                   "misrel_hidden_power = 0\nx = 1\nmisrel_hidden_power = 5\n",
@@ -143,19 +166,98 @@ TEST_F(SettingsFile, TakesTheNumberRulesFormsCaseBlanksAndCrLf) {
       "misrel_hidden_power =  +007\n"
       "ruler_may_be_strategist = Yes\n"
       "   # an indented comment = with an equals sign\n";
-  ASSERT_TRUE(ApplySettingsText(text).empty());
+  ASSERT_TRUE(ApplySettingsText(text).Problems.empty());
   EXPECT_EQ(Byte(xData::FormationChance), 42);
   EXPECT_EQ(Byte(xData::VardocWarPower), 16);
   EXPECT_EQ(Byte(xData::MisrelWarPower), 7);
   EXPECT_EQ(Byte(xData::RulerMayBeStrategist), 0);
 }
 
+TEST_F(SettingsFile, TakesACommentAfterAValueAndEveryLineEnd) {
+  const char* text =
+      "formation_learning_percent = 42 # a note\r"
+      "vardoc_hidden_power = 0x10\t# hex\r\n"
+      "ruler_may_be_strategist = yes   #\n"
+      "correction = no # undo it\n";
+  const Adjustor::SettingsRead read = ApplySettingsText(text);
+  ASSERT_TRUE(read.Problems.empty()) << read.Problems[0].What;
+  EXPECT_EQ(Byte(xData::FormationChance), 42);
+  EXPECT_EQ(Byte(xData::VardocWarPower), 16);
+  EXPECT_EQ(Byte(xData::RulerMayBeStrategist), 0);
+  EXPECT_EQ(read.Correction, false);
+  EXPECT_EQ(ApplySettingsText("").Correction, std::nullopt);
+}
+
+// Values the menus cannot set, as another tool may leave them: the export
+// keeps them as they are (a switch of neither state as a comment) with a
+// warning each, and reads back into the same table as a no-op.
+TEST_F(SettingsFile, ValuesTheMenusCannotSetTravelBackUnchanged) {
+  xData::At(xData::CurrentTable, xData::FormationChance).Value = 0;
+  xData::At(xData::CurrentTable, xData::MisrelReceiverDistance).Value = 0;  // Misrel's receiver is Vardoc's
+  xData::At(xData::CurrentTable, xData::OskettAgeNegated).Value = 1;       // not 256 - age
+  xData::At(xData::CurrentTable, xData::SecludedShownByte2).Value = 7;     // neither yes nor no
+  const xData::ParameterTable held = xData::CurrentTable;
+  std::vector<std::string> warnings;
+  const std::string text = Adjustor::ExportText(true, "\n", warnings);
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          "formation_learning_percent = 0 is a value the menus cannot set; exported as the game file holds it",
+                          "show_secluded_officers holds bytes of neither yes nor no; its line is exported as a comment",
+                          "misrel_receiver = 2 is a value the menus cannot set; exported as the game file holds it",
+                          "oskett_growth_age = 60 is a value the menus cannot set; exported as the game file holds it"}));
+  EXPECT_NE(text.find("# the menus cannot set this value; it is what the game file holds\nformation_learning_percent = 0\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("# show_secluded_officers = no\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("correction = yes\n"), std::string::npos) << text;
+  const Adjustor::SettingsRead read = ApplySettingsText(text);
+  EXPECT_TRUE(read.Problems.empty());
+  EXPECT_EQ(read.Correction, true);
+  for (int position = 1; position <= xData::PatchPointCount; ++position) {
+    EXPECT_EQ(Byte(position), xData::At(held, position).Value) << "position " << position;
+  }
+}
+
+TEST_F(SettingsFile, TheExportBeginsWithItsFixedLineAndCarriesTheCorrection) {
+  for (const bool chinese : {false, true}) {
+    Adjustor::UseChineseMessages(chinese);
+    std::vector<std::string> warnings;
+    const std::string text = Adjustor::ExportText(false, "\r\n", warnings);
+    EXPECT_TRUE(text.starts_with("# Tervaskolmirand Adjustor settings\r\n"));
+    EXPECT_EQ(text.find('\n'), text.find("\r\n") + 1);
+    const std::string correction = TestText::Utf8FromGbk(std::string("# 主功能菜单 [9].修正(有援军/智力与政治对调)(未修正)  ") +
+                                                         (chinese ? "允许：yes/no" : "allowed: yes/no")) +
+                                   "\r\ncorrection = no\r\n";
+    EXPECT_NE(text.find(correction), std::string::npos) << text;
+    // Above the war-power menu's first line, as the correction's line ends the main menu.
+    EXPECT_LT(text.find(correction), text.find("vardoc_hidden_power"));
+  }
+  Adjustor::UseChineseMessages(false);
+}
+
+TEST_F(SettingsFile, MessagesComeInChineseForAChinesePlayer) {
+  Adjustor::UseChineseMessages(true);
+  const std::vector<SettingsProblem> problems =
+      ApplySettingsText("formation_learning_percent = 96\nvardoc_hiden_power = 1\n").Problems;
+  Adjustor::UseChineseMessages(false);
+  ASSERT_EQ(problems.size(), 2u);
+  EXPECT_EQ(problems[0].What, "formation_learning_percent：96 超出允许的范围 5-95");
+  EXPECT_EQ(problems[1].What, "未知的名称“vardoc_hiden_power”（是否应为 vardoc_hidden_power？）");
+}
+
+TEST(SettingsFileText, NoTextIsRefused) {
+  EXPECT_EQ(Adjustor::DecodeSettingsText(std::string("a = 1\0\n", 7)), std::nullopt);
+  EXPECT_EQ(Adjustor::DecodeSettingsText(std::string("\xFF\xFE" "a\0\0\0", 6)), std::nullopt);  // a UTF-16 NUL
+  EXPECT_EQ(Adjustor::DecodeSettingsText("\x80\x80\x80"), std::nullopt);  // neither UTF-8 nor GBK
+  EXPECT_EQ(Adjustor::DecodeSettingsText("\xEF\xBB\xBF\xCE\xE4"), std::nullopt);  // marked UTF-8 that is not
+  EXPECT_EQ(Adjustor::DecodeSettingsText(""), "");
+}
+
 TEST_F(SettingsFile, ASwitchAnsweredNoWritesItsDefaultBytes) {
-  ASSERT_TRUE(ApplySettingsText("destroyed_ruler_surrenders = yes\n").empty());
+  ASSERT_TRUE(ApplySettingsText("destroyed_ruler_surrenders = yes\n").Problems.empty());
   EXPECT_EQ(Byte(xData::RulerSurrendersByte1), 233);
   EXPECT_EQ(Byte(xData::RulerSurrendersByte2), 6);
   EXPECT_EQ(Byte(xData::RulerSurrendersByte3), 1);
-  ASSERT_TRUE(ApplySettingsText("destroyed_ruler_surrenders = no\n").empty());
+  ASSERT_TRUE(ApplySettingsText("destroyed_ruler_surrenders = no\n").Problems.empty());
   EXPECT_EQ(Byte(xData::RulerSurrendersByte1), 255);
   EXPECT_EQ(Byte(xData::RulerSurrendersByte2), 118);
   EXPECT_EQ(Byte(xData::RulerSurrendersByte3), 6);
@@ -179,8 +281,36 @@ TEST(SettingsFileText, IsDecodedFromEachEncodingTheIniTakes) {
   big += '\n';
   EXPECT_EQ(Adjustor::DecodeSettingsText(little), plain);
   EXPECT_EQ(Adjustor::DecodeSettingsText(big), plain);
-  // Without a mark the bytes stay as they are: GBK comments pass unread.
-  EXPECT_EQ(Adjustor::DecodeSettingsText("# \xCE\xE4\n"), "# \xCE\xE4\n");
+  // Without a mark, bytes that are no UTF-8 are GBK.
+  EXPECT_EQ(Adjustor::DecodeSettingsText("# \xCE\xE4\n"), plain.substr(plain.find('#')));
+}
+
+}  // namespace
+
+namespace {
+
+// Only a file that begins as every export does is taken for a dropped
+// settings file; anything else stays the game directory or file it names.
+TEST(DroppedSettingsFile, IsKnownByItsFirstLine) {
+  TestSupport::TempDir dir;
+  const std::pair<const char*, bool> cases[] = {
+      {"# Tervaskolmirand Adjustor settings\nx = 1\n", true},
+      {"\xEF\xBB\xBF# Tervaskolmirand Adjustor settings\r\n", true},
+      {"# Tervaskolmirand Adjustor settings, or not\n", false},
+      {"vardoc_hidden_power = 40\n", false},
+  };
+  for (const auto& [text, dropped] : cases) {
+    const std::string path = dir / "rules.txt";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    Adjustor::CommandLine line = Adjustor::ParseCommandLine({path});
+    Adjustor::RecogniseDroppedSettingsFile(line);
+    EXPECT_EQ(line.What == Adjustor::Request::Import, dropped) << text;
+    EXPECT_EQ(line.Confirm, dropped) << text;
+    EXPECT_EQ(line.GameArgument.has_value(), !dropped) << text;
+  }
+  Adjustor::CommandLine directory = Adjustor::ParseCommandLine({dir.Path()});
+  Adjustor::RecogniseDroppedSettingsFile(directory);
+  EXPECT_EQ(directory.What, Adjustor::Request::Run);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <shellapi.h>
 
 #include "GameFileMaker.h"
+#include "SettingsFileIo.h"
+#include "Startup.h"
 #include "GameLocator.h"
 #include "Process.h"
 #include "WinTestSupport.h"
@@ -143,6 +145,34 @@ TEST_F(GameLocatorWin32, AChineseIniLineInEveryEncodingNamesItsDirectory) {
     Write(ini_, content);
     EXPECT_EQ(Adjustor::FindGameFile(program_), game + "\\Main.exe") << name;
   }
+}
+
+// A settings file with a Chinese name is written and read by its wide name,
+// whatever the system's ANSI code page (not 936 here): the file that appears
+// has the Chinese name, an export replaces it whole, and nothing else stays.
+TEST(SettingsFilesWin32, AChineseNameIsWrittenAndReadByItsWideForm) {
+  EXPECT_NE(GetACP(), 936u) << "the test means something only under another ANSI code page";
+  TempDir dir;
+  const std::string file = dir.Path() + "\\规则.txt";  // joined by hand: no conversion through the ANSI code page
+  ASSERT_TRUE(Adjustor::ReplaceFileWhole(file, "# Tervaskolmirand Adjustor settings\r\nold\r\n"));
+  ASSERT_TRUE(Adjustor::ReplaceFileWhole(file, "# Tervaskolmirand Adjustor settings\r\n"));
+  const std::wstring wide = xUnit::WideFromGbk(dir.Path()).value() + L"\\规则.txt";
+  EXPECT_NE(GetFileAttributesW(wide.c_str()), INVALID_FILE_ATTRIBUTES);
+  std::string bytes;
+  EXPECT_EQ(Adjustor::ReadSettingsBytes(file, 1000, bytes), Adjustor::ReadOutcome::Read);
+  EXPECT_EQ(bytes, "# Tervaskolmirand Adjustor settings\r\n");
+  EXPECT_EQ(Adjustor::KindOf(file), Adjustor::PathKind::File);
+  EXPECT_EQ(Adjustor::ReadSettingsBytes(dir.Path() + "\\无.txt", 1000, bytes), Adjustor::ReadOutcome::Missing);
+  EXPECT_EQ(Adjustor::ReadSettingsBytes(dir.Path(), 1000, bytes), Adjustor::ReadOutcome::Directory);
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW((xUnit::WideFromGbk(dir.Path()).value() + L"\\*.*").c_str(), &found);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  int entries = 0;
+  do {
+    if (std::wstring(found.cFileName) != L"." && std::wstring(found.cFileName) != L"..") ++entries;
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  EXPECT_EQ(entries, 1) << "no temporary file is left";
 }
 
 TEST(GameLocatorPathsWin32, ADriveRootIsItsOwnParent) {

@@ -8,15 +8,18 @@
 
 #include <cstdlib>
 #include <exception>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
-#include "CommandLine.h"
-#include "CommandTable.h"
-#include "PlainText.h"
-#include "Process.h"
+#include "Program.h"
+#include "Startup.h"
+#include "cli/CommandLine.h"
+#include "cli/CommandTable.h"
+#include "platform/PlainText.h"
+#include "platform/Process.h"
 #include "wConsole.h"
 
 namespace {
@@ -27,6 +30,14 @@ std::string KindOf(const std::exception& error) {
   int status = 0;
   std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
   return status == 0 && readable ? readable.get() : mangled;
+}
+
+// The menus: a failed write to the screen is an error that ends the run.
+int RunScreens(const Adjustor::CommandLine& line) {
+  std::cout.exceptions(std::ios::badbit | std::ios::failbit);
+  const int code = Adjustor::RunAdjustor(line.GameArgument);
+  wConsole::EndSession();
+  return code;
 }
 
 }  // namespace
@@ -48,7 +59,7 @@ int main(int argc, char** argv) {
   Adjustor::CommandLine line = Adjustor::ParseCommandLine(arguments, Adjustor::SlashOptions);
   Adjustor::RecogniseDroppedSettingsFile(line);
   try {
-    return Adjustor::RunCommandLine(line);
+    return Adjustor::RunCommandLine(line, RunScreens);
   } catch (const std::exception& error) {
     wConsole::EndSession();
     Adjustor::ReportError(KindOf(error) + ": " + error.what());

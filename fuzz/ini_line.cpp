@@ -14,8 +14,8 @@
 #include <optional>
 #include <string>
 
-#include "GameLocator.h"
-#include "Process.h"
+#include "locate/GameLocator.h"
+#include "platform/Process.h"
 #include "ScratchDirectory.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "NumberRule.h"
+#include "menus/NumberRule.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "ScreenGrid.h"
 #include "ScreenRenderer.h"
 #include "TextCodec.h"
-#include "xUnitUtf8.h"
+#include "Utf8.h"
 
 using namespace wConsole::detail;
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "IniLine.h"
-#include "SettingsText.h"
+#include "locate/IniLine.h"
+#include "cli/SettingsText.h"
 
 namespace {
 

@@ -60,7 +60,7 @@ struct PatchPointRow {
 };
 
 // The patch-point table of the known release, in the order of the names.
-// Its rows decide how many patch points there are; xData_table.cpp checks
+// Its rows decide how many patch points there are; ParameterTables.cpp checks
 // every row when it compiles.
 constexpr PatchPointRow PatchPointTable[] = {
     {RulerMayBeStrategist, 412534, 16},
@@ -233,7 +233,7 @@ std::string YesNoText(const PatchPoint& current, const PatchPoint& defaults);
 }  // namespace xData
 
 // --- Checking a change without making it (the settings options' dry runs) ---
-// Kept in a block of its own, implemented in xData_writecheck_*.cpp.
+// Kept in a block of its own, implemented in WriteCheck_*.cpp.
 namespace xData {
 
 // What a change of the game file at path would meet, found without writing

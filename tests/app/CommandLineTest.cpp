@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "CommandLine.h"
-#include "CommandTable.h"
+#include "cli/CommandLine.h"
+#include "cli/CommandTable.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "GameFileMaker.h"
-#include "GameLocator.h"
+#include "locate/GameLocator.h"
 #include "TempDir.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "IniLine.h"
+#include "locate/IniLine.h"
 
 namespace {
 

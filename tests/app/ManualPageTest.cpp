@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "GameLocator.h"
-#include "Process.h"
+#include "locate/GameLocator.h"
+#include "platform/Process.h"
 #include "Program.h"
 
 namespace {

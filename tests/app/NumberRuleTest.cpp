@@ -5,7 +5,7 @@
 #include <climits>
 #include <string>
 
-#include "Prompts.h"
+#include "menus/Prompts.h"
 
 namespace {
 

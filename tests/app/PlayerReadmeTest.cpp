@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "CommandLine.h"
+#include "Program.h"
 
 namespace {
 

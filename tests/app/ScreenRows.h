@@ -1,9 +1,9 @@
 // The rows the pages land on, named once and taken from the program's own
-// geometry (app/MenuGeometry.h, which each menu's table is checked against
+// geometry (app/menus/MenuGeometry.h, which each menu's table is checked against
 // when it compiles), so that a test reads like the screen it looks at.
 #pragma once
 
-#include "MenuGeometry.h"
+#include "menus/MenuGeometry.h"
 
 namespace AdjustorTest {
 

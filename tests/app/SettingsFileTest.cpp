@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "CommandLine.h"
+#include "cli/CommandLine.h"
 #include "SharedState.h"
 #include "TempDir.h"
-#include "MenuCommands.h"
-#include "Messages.h"
-#include "SettingsFile.h"
-#include "SettingsTable.h"
+#include "menus/MenuCommands.h"
+#include "cli/Messages.h"
+#include "cli/SettingsFile.h"
+#include "cli/SettingsTable.h"
 #include "TestText.h"
 #include "xData.h"
 

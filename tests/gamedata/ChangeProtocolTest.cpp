@@ -20,7 +20,7 @@
 #include <set>
 
 #include "GameDataTestSupport.h"
-#include "xData_fileio.h"
+#include "FileServices.h"
 
 namespace {
 

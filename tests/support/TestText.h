@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "xUnitUtf8.h"
+#include "Utf8.h"
 
 namespace TestText {
 

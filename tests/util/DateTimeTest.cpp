@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "xUnitTime.h"
+#include "DateTime.h"
 
 namespace {
 

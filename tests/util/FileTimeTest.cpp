@@ -17,7 +17,7 @@
 
 #include "TempDir.h"
 #include "xUnit.h"
-#include "xUnitTime.h"
+#include "DateTime.h"
 
 namespace {
 

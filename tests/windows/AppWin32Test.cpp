@@ -7,14 +7,14 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "Program.h"
 #include "GameFileMaker.h"
-#include "SettingsFileIo.h"
-#include "Startup.h"
-#include "GameLocator.h"
-#include "Process.h"
+#include "cli/SettingsFileIo.h"
+#include "locate/GameLocator.h"
+#include "platform/Process.h"
 #include "WinTestSupport.h"
 #include "xUnit.h"
-#include "xUnitWidePath.h"
+#include "WidePath.h"
 
 namespace {
 

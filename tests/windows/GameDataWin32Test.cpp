@@ -7,7 +7,7 @@
 #include "GameFileMaker.h"
 #include "WinTestSupport.h"
 #include "xData.h"
-#include "xData_fileio.h"
+#include "FileServices.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "WinTestSupport.h"
 #include "xUnit.h"
-#include "xUnitTime.h"
-#include "xUnitWidePath.h"
+#include "DateTime.h"
+#include "WidePath.h"
 
 namespace {
 

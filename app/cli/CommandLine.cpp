@@ -1,0 +1,136 @@
+// Reading the command line and writing its usage, both from the command
+// table (CommandTable.h): the parser only looks options up there, and the
+// usage lists the table's rows.
+#include "cli/CommandLine.h"
+
+#include <string_view>
+
+#include "Program.h"
+#include "cli/CommandTable.h"
+#include "cli/SettingsFileIo.h"
+#include "cli/SettingsText.h"
+
+namespace Adjustor {
+
+namespace {
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return true;
+}
+
+const CommandEntry* EntryFor(Request what) {
+  for (const CommandEntry& entry : CommandEntries()) {
+    if (entry.What == what && entry.Flag == nullptr) return &entry;
+  }
+  return nullptr;
+}
+
+// The option an argument names, or none. "/show" is "--show" and "/h" is
+// "-h" with a slash for the dashes.
+const CommandEntry* FindOption(std::string_view argument, bool slashOptions) {
+  // "/?" is how every Windows console program is asked for help.
+  if (slashOptions && argument == "/?") return EntryFor(Request::Help);
+  const bool slashed = slashOptions && argument.size() > 1 && argument[0] == '/';
+  for (const CommandEntry& entry : CommandEntries()) {
+    if (argument == entry.Long || (!entry.Short.empty() && argument == entry.Short)) return &entry;
+    if (slashed && (SameIgnoringCase(argument.substr(1), entry.Long.substr(2)) ||
+                    (!entry.Short.empty() && SameIgnoringCase(argument.substr(1), entry.Short.substr(1))))) {
+      return &entry;
+    }
+  }
+  return nullptr;
+}
+
+// "/x", "/dryrun": a slash, then only what an option's name is made of. A
+// Windows path is written with a drive or backslashes, or holds another
+// separator or a dot, so such a word is a misspelt option, never a folder.
+bool LooksLikeSlashOption(std::string_view argument) {
+  if (argument.size() < 2 || argument[0] != '/') return false;
+  for (const char c : argument.substr(1)) {
+    const bool nameCharacter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                               c == '-' || c == '?';
+    if (!nameCharacter) return false;
+  }
+  return true;
+}
+
+CommandLine Misuse(std::string problem) {
+  CommandLine line;
+  line.What = Request::Misuse;
+  line.Problem = std::string(ProgramName) + ": " + problem;
+  return line;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool slashOptions) {
+  CommandLine line;
+  bool optionsEnded = false;
+  for (std::size_t index = 0; index < arguments.size(); ++index) {
+    const std::string& argument = arguments[index];
+    const CommandEntry* option = optionsEnded ? nullptr : FindOption(argument, slashOptions);
+    if (option == nullptr && !optionsEnded && argument == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (option == nullptr && !optionsEnded &&
+        ((argument.size() > 1 && argument[0] == '-') || (slashOptions && LooksLikeSlashOption(argument)))) {
+      return Misuse("unknown option '" + argument + "'");
+    }
+    if (option == nullptr) {
+      if (argument.empty()) return Misuse("an empty game directory names nothing");
+      if (line.GameArgument) return Misuse("only one game directory or game file can be given");
+      line.GameArgument = argument;
+      continue;
+    }
+    // Help wins over everything else on the line, as the user asked for it.
+    if (option->What == Request::Help) {
+      CommandLine help;
+      help.What = Request::Help;
+      return help;
+    }
+    if (option->Flag != nullptr) {
+      line.*(option->Flag) = true;
+      continue;
+    }
+    if (line.What != Request::Run && line.What != option->What) {
+      return Misuse(std::string(EntryFor(line.What)->Long) + " and " + std::string(option->Long) +
+                    " cannot be given together");
+    }
+    if (!option->Operand.empty()) {
+      if (line.What == option->What) return Misuse(std::string(option->Long) + " takes one file only");
+      if (index + 1 == arguments.size() || arguments[index + 1].empty()) {
+        return Misuse(std::string(option->Long) + " needs a FILE (\"-\" for standard output or input)");
+      }
+      line.SettingsFile = arguments[++index];
+    }
+    line.What = option->What;
+  }
+  if (line.DryRun && line.What != Request::Import && line.What != Request::Restore) {
+    return Misuse("--dry-run goes with --import or --restore");
+  }
+  return line;
+}
+
+void RecogniseDroppedSettingsFile(CommandLine& line) {
+  if (line.What != Request::Run || !line.GameArgument || KindOf(*line.GameArgument) != PathKind::File) return;
+  std::string bytes;
+  if (ReadSettingsBytes(*line.GameArgument, MaxSettingsFileBytes, bytes) != ReadOutcome::Read ||
+      !IsOwnSettingsFile(bytes)) {
+    return;
+  }
+  line.What = Request::Import;
+  line.SettingsFile = *line.GameArgument;
+  line.GameArgument.reset();
+  line.Confirm = true;
+}
+
+std::string VersionLine(const std::string& versionText) { return std::string(ProgramName) + " " + versionText + "\n"; }
+
+}  // namespace Adjustor

@@ -1,0 +1,20 @@
+// The settings actions of the command line: show, export, import and restore.
+// Each works on the game file without the full-screen session, through the
+// same table, rules and careful writes as the menus, and answers on the
+// standard streams.
+#pragma once
+
+#include "cli/CommandLine.h"
+
+namespace Adjustor {
+
+// Each runs its action for line (the command table's handlers of --show,
+// --export, --import and --restore) and returns the exit code: ExitOrderly
+// when it was done (or there was nothing to change), ExitFailure when it was
+// refused or failed, with the reason on standard error.
+int ShowSettings(const CommandLine& line);
+int ExportSettings(const CommandLine& line);
+int ImportSettings(const CommandLine& line);
+int RestoreFromBackup(const CommandLine& line);
+
+}  // namespace Adjustor

@@ -1,0 +1,157 @@
+// The table of the settings options' messages, English and Chinese side by
+// side, so that neither language can lack a message.
+#include "cli/Messages.h"
+
+#include <array>
+#include <optional>
+
+#include "platform/PlainText.h"
+
+namespace Adjustor {
+
+namespace {
+
+struct MessageText {
+  Message Id;
+  std::string_view English;
+  std::string_view Chinese;
+};
+
+constexpr MessageText Texts[] = {
+    {Message::NoGameFile, "no game file (Main.exe) found", "没有找到游戏文件（Main.exe）"},
+    {Message::NoGameFileAt, "no game file (Main.exe) at '{1}'", "“{1}”处没有游戏文件（Main.exe）"},
+    {Message::GameNotKnownRelease, "'{1}' is not the known release of Main.exe", "“{1}”不是本程序认识的Main.exe版本"},
+    {Message::GameUnreadable, "cannot read the game file '{1}' (no permission, or not a file)",
+     "无法读取游戏文件“{1}”（没有权限，或不是文件）"},
+    {Message::GameFileIs, "game file: {1}", "游戏文件：{1}"},
+    {Message::SettingsMissing, "there is no settings file '{1}'", "设置文件“{1}”不存在"},
+    {Message::SettingsIsDirectory, "'{1}' is a directory, not a settings file", "“{1}”是目录，不是设置文件"},
+    {Message::SettingsNoPermission, "no permission to read the settings file '{1}'", "没有权限读取设置文件“{1}”"},
+    {Message::SettingsTooLarge, "'{1}' is too large for a settings file (more than {2} bytes)",
+     "“{1}”太大，不是设置文件（超过{2}字节）"},
+    {Message::SettingsNotAFile, "'{1}' is not a file (a device or a pipe)", "“{1}”不是文件（是设备或管道）"},
+    {Message::SettingsNotText, "'{1}' is not a settings file: it is not text (a NUL byte, or bytes of no known encoding)",
+     "“{1}”不是设置文件：它不是文本（含有NUL字节，或编码无法识别）"},
+    {Message::SettingsUnreadable, "cannot read the settings file '{1}'", "无法读取设置文件“{1}”"},
+    {Message::StandardInput, "standard input", "标准输入"},
+    {Message::LineMalformed, "expected \"name = value\" or a # comment", "应为“name = value”或以#开头的注释"},
+    {Message::NameUnknown, "unknown name '{1}'", "未知的名称“{1}”"},
+    {Message::NameUnknownSuggest, "unknown name '{1}' (did you mean {2}?)", "未知的名称“{1}”（是否应为 {2}？）"},
+    {Message::NameRepeated, "{1} is set again (first on line {2})", "{1} 重复设置（第一次在第{2}行）"},
+    {Message::NotYesOrNo, "{1} takes yes or no, not '{2}'", "{1} 只能是 yes 或 no，不能是“{2}”"},
+    {Message::NotANumber, "{1}: '{2}' is not a number (allowed: {3})", "{1}：“{2}”不是数字（允许：{3}）"},
+    {Message::OutOfRange, "{1}: {2} is outside the allowed {3}", "{1}：{2} 超出允许的范围 {3}"},
+    {Message::AndMore, "and {1} more", "还有{1}处错误"},
+    {Message::NothingWritten, "nothing was written", "没有写入任何内容"},
+    {Message::Collide, "the receivers of hidden war power collide: {1} and {2} are both officer {3}; nothing was written",
+     "隐藏武力的接收者冲突：{1} 和 {2} 都是武将 {3}；没有写入任何内容"},
+    {Message::MisrelBeyond255,
+     "the receivers of hidden war power collide: misrel_receiver would be officer {1} (vardoc_receiver plus the "
+     "distance the game file keeps), above 255: set misrel_receiver too; nothing was written",
+     "隐藏武力的接收者冲突：misrel_receiver 将是武将 {1}（vardoc_receiver 加上游戏文件中的间隔），超过255："
+     "请同时设置 misrel_receiver；没有写入任何内容"},
+    {Message::ExportIsGameFile, "will not export to '{1}': it is the game file; nothing was written",
+     "不能导出到“{1}”：它是游戏文件；没有写入任何内容"},
+    {Message::ExportIsBackup, "will not export to '{1}': it is the game file's backup (or its temporary copy); nothing was written",
+     "不能导出到“{1}”：它是游戏文件的备份（或其临时文件）；没有写入任何内容"},
+    {Message::ExportNotOwnFile,
+     "will not export to '{1}': it exists and is not a settings file this program wrote (its first line tells); "
+     "nothing was written",
+     "不能导出到“{1}”：该文件已存在，而且不是本程序写的设置文件（看它的第一行）；没有写入任何内容"},
+    {Message::ExportNotAFile, "will not export to '{1}': it is not a file; nothing was written",
+     "不能导出到“{1}”：它不是文件；没有写入任何内容"},
+    {Message::ExportFailed, "cannot write the settings to '{1}'; it is as it was", "无法把设置写入“{1}”；该文件保持原样"},
+    {Message::Exported, "settings of {1} written to {2}", "已把{1}的设置写入{2}"},
+    {Message::UnusualValue, "{1} = {2} is a value the menus cannot set; exported as the game file holds it",
+     "{1} = {2} 是菜单无法设置的值；按游戏文件中的原样导出"},
+    {Message::UnusualSwitch, "{1} holds bytes of neither yes nor no; its line is exported as a comment",
+     "{1} 的字节既不是“是”也不是“否”；导出时这一行成为注释"},
+    {Message::UnusualValueComment, "the menus cannot set this value; it is what the game file holds",
+     "菜单无法设置这个值；这是游戏文件中的原值"},
+    {Message::UnusualSwitchComment, "the game file holds bytes of neither yes nor no here; left as a comment",
+     "游戏文件中这里的字节既不是“是”也不是“否”；保留为注释"},
+    {Message::ExportHeader,
+     "One \"name = value\" line per setting: yes or no for a switch, a number for\n"
+     "the rest. Any of the lines may be left out, in any order; text after # is a\n"
+     "comment. Each comment shows the line of the menu and the values allowed.\n"
+     "correction = yes applies the one-time correction, no undoes it from the backup.\n"
+     "Read back with: tervas-adjustor --import FILE [GAME]",
+     "每个设置一行“name = value”：开关写 yes 或 no，其他写数字。\n"
+     "可以省略任何一行，顺序不限；#之后的文字是注释。每条注释给出菜单中的\n"
+     "那一行和允许的值。correction = yes 进行一次性修正，no 从备份中撤销它。\n"
+     "读回：tervas-adjustor --import 文件 [游戏]"},
+    {Message::Allowed, "allowed: {1}", "允许：{1}"},
+    {Message::InForce, "in force", "已修正"},
+    {Message::NotInForce, "not in force", "未修正"},
+    {Message::UsualForm, "{1}: {2} bytes put in their usual form", "{1}：{2}个字节改为通常的形式"},
+    {Message::CorrectionChange, "correction: {1} -> {2} ({3} bytes)", "correction：{1} -> {2}（{3}个字节）"},
+    {Message::NoBackupForCorrection,
+     "correction = no: the correction is in force and '{1}' holds no copy without it (missing, unreadable, not the "
+     "known release, or corrected too); nothing was written",
+     "correction = no：修正已生效，而“{1}”中没有未修正的副本（不存在、无法读取、版本不对或也已修正）；没有写入任何内容"},
+    {Message::NoUsableBackup, "no usable backup: '{1}' is missing, unreadable or not the known release of Main.exe",
+     "没有可用的备份：“{1}”不存在、无法读取或不是本程序认识的Main.exe版本"},
+    {Message::WriteFailed, "cannot write to '{1}' ({2})", "无法写入“{1}”（{2}）"},
+    {Message::Saved, "saved to {1}", "已保存到{1}"},
+    {Message::SaveFailed, "nothing was saved", "没有保存"},
+    {Message::Restored, "restored from the backup into {1}", "已从备份恢复到{1}"},
+    {Message::DryRun, "dry run: nothing was written to {1}", "试运行：以上修改没有写入{1}"},
+    {Message::NothingToChange, "nothing to change in {1}; it was not written", "{1}没有需要修改的内容，文件没有改动"},
+    {Message::CannotWriteOutput, "cannot write to standard output", "无法写入标准输出"},
+    {Message::CannotReadCorrection, "cannot read the correction's bytes from '{1}'", "无法从“{1}”读取修正的字节"},
+    {Message::ReasonReadOnly, "read-only, or no permission to write it", "只读，或没有写入权限"},
+    {Message::ReasonLocked, "another program holds a lock on it", "另一程序锁定了它"},
+    {Message::ReasonChanged, "another program changed, replaced or locked it since it was read", "读取之后另一程序改动、替换或锁定了它"},
+    {Message::ReasonCannotWrite, "it cannot be opened or written", "无法打开或写入"},
+    {Message::NoRoomForBackup, "no backup of '{1}' can be made beside it (the folder cannot be written or is full); the change would go on without one",
+     "无法在“{1}”旁边建立备份（目录不可写或已满）；修改将在没有备份的情况下进行"},
+    {Message::ConfirmWrite, "Write these changes into {1}? (Y=yes, N=no) ", "把以上修改写入{1}？(Y=是，N=否) "},
+    {Message::NotConfirmed, "nothing was written to {1}", "没有写入{1}"},
+};
+
+// Every message has exactly one row, in the order of the enumeration.
+constexpr bool TableComplete() {
+  for (std::size_t index = 0; index < std::size(Texts); ++index) {
+    if (static_cast<std::size_t>(Texts[index].Id) != index || Texts[index].English.empty() ||
+        Texts[index].Chinese.empty()) {
+      return false;
+    }
+  }
+  return static_cast<std::size_t>(Message::NotConfirmed) + 1 == std::size(Texts);
+}
+static_assert(TableComplete(), "every message needs one row, in the order of Message, with both texts");
+
+std::optional<bool> chineseSet;
+
+bool Chinese() {
+  if (!chineseSet) chineseSet = PlayerReadsChinese();
+  return *chineseSet;
+}
+
+}  // namespace
+
+void UseChineseMessages(bool chinese) { chineseSet = chinese; }
+
+std::string Say(Message message, std::initializer_list<std::string_view> arguments) {
+  const MessageText& row = Texts[static_cast<std::size_t>(message)];
+  const std::string_view text = Chinese() ? row.Chinese : row.English;
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    // A double-byte character is copied whole: its trail byte may be '{'.
+    if (static_cast<unsigned char>(text[i]) >= 0x81 && i + 1 < text.size()) {
+      out += text.substr(i, 2);
+      ++i;
+      continue;
+    }
+    if (text[i] == '{' && i + 2 < text.size() && text[i + 2] == '}' && text[i + 1] >= '1' && text[i + 1] <= '9') {
+      const std::size_t index = static_cast<std::size_t>(text[i + 1] - '1');
+      if (index < arguments.size()) out += *(arguments.begin() + index);
+      i += 2;
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+}  // namespace Adjustor

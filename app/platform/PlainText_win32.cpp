@@ -1,0 +1,102 @@
+// Windows: the conversions go through UTF-16 with the code page functions. A
+// console gets its text as UTF-16, which it shows in any code page. A file
+// or pipe gets UTF-8: the console's code page (437, 850, 1252...) has no form
+// for a Chinese character and would turn it into "?", while UTF-8 holds every
+// one, is what the settings file is written in (so "/export - > file" gives
+// the file "/export file" gives), and is read by Notepad and PowerShell.
+#include <windows.h>
+
+#include <cstdio>
+
+#include "platform/PlainText.h"
+
+namespace Adjustor {
+
+namespace {
+
+constexpr UINT Gbk = 936;
+
+std::wstring Wide(std::string_view text, UINT codePage) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int length = MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+  if (length > 0) MultiByteToWideChar(codePage, 0, text.data(), size, wide.data(), length);
+  return wide;
+}
+
+std::string Narrow(const std::wstring& wide, UINT codePage) {
+  if (wide.empty()) return {};
+  const int size = static_cast<int>(wide.size());
+  const int length = WideCharToMultiByte(codePage, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+  if (length > 0) WideCharToMultiByte(codePage, 0, wide.data(), size, text.data(), length, nullptr, nullptr);
+  return text;
+}
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode) != 0;
+}
+
+// A console's line ends are CR LF, as the stdio text mode writes them.
+std::wstring WithConsoleLineEnds(const std::wstring& text) {
+  std::wstring lines;
+  lines.reserve(text.size() + text.size() / 16);
+  for (const wchar_t c : text) {
+    if (c == L'\n') lines += L'\r';
+    lines += c;
+  }
+  return lines;
+}
+
+}  // namespace
+
+bool WriteText(StandardStream stream, std::string_view text, TextForm form) {
+  std::FILE* file = stream == StandardStream::Output ? stdout : stderr;
+  const HANDLE handle = GetStdHandle(stream == StandardStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+  const UINT from = form == TextForm::Utf8 ? CP_UTF8 : Gbk;
+  std::fflush(file);
+  if (IsConsole(handle)) {
+    const std::wstring wide = WithConsoleLineEnds(Wide(text, from));
+    DWORD written = 0;
+    return wide.empty() ||
+           (WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) != 0 &&
+            written == wide.size());
+  }
+  const std::string bytes = from == CP_UTF8 ? std::string(text) : Narrow(Wide(text, from), CP_UTF8);
+  return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
+}
+
+std::string GbkToUtf8(std::string_view gbk) { return Narrow(Wide(gbk, Gbk), CP_UTF8); }
+
+std::string Utf8ToGbk(std::string_view utf8) { return Narrow(Wide(utf8, CP_UTF8), Gbk); }
+
+bool ReadYesNo() {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  if (!GetConsoleMode(input, &mode)) {
+    for (;;) {
+      char answer[256] = {};
+      if (std::fgets(answer, sizeof answer, stdin) == nullptr) return false;
+      if (answer[0] == 'y' || answer[0] == 'Y') return true;
+      if (answer[0] == 'n' || answer[0] == 'N') return false;
+    }
+  }
+  FlushConsoleInputBuffer(input);
+  for (;;) {
+    INPUT_RECORD record{};
+    DWORD read = 0;
+    if (!ReadConsoleInputW(input, &record, 1, &read) || read == 0) return false;
+    if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
+    const WORD key = record.Event.KeyEvent.wVirtualKeyCode;
+    if (key == 'Y' || key == 'N') {
+      PrintText(key == 'Y' ? "Y\n" : "N\n");
+      return key == 'Y';
+    }
+  }
+}
+
+bool PlayerReadsChinese() { return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE; }
+
+}  // namespace Adjustor

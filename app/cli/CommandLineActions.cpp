@@ -447,7 +447,10 @@ int RestoreFromBackup(const CommandLine& line) {
   }
   std::string changes = ChangeLines(before, tableBefore);
   if (change.Correction) {
-    const auto inForce = [](const xData::CorrectionState& bytes) { return bytes[0] == xData::CorrectionStateA[0]; };
+    // The toggle, the state's first three bytes, tells.
+    const auto inForce = [](const xData::CorrectionState& bytes) {
+      return CorrectionInForce({bytes[0], bytes[1], bytes[2]});
+    };
     changes += Say(Message::CorrectionChange, {CorrectionWord(inForce(correction)), CorrectionWord(inForce(backup->Correction)),
                                                std::to_string(BytesDiffering(correction, backup->Correction))}) +
                "\n";

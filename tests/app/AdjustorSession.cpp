@@ -114,7 +114,7 @@ testing::AssertionResult AdjustorSession::SendAndWait(const std::string& keys, i
 }
 
 testing::AssertionResult AdjustorSession::ExitQuestionIn(int colour) {
-  RETURN_IF_FAILED(SendAndWait("0", MainRows.Answer, U8(u8"(Y=是，N=否)")));
+  RETURN_IF_FAILED(SendAndWait("0", MainRows.Answer, YesNo));
   const int column = Screen().ColumnOf(MainRows.Answer, U8(u8"确认"));
   const int shown = Screen().Foreground(column, MainRows.Answer);
   Screen().Send(Esc);
@@ -124,7 +124,7 @@ testing::AssertionResult AdjustorSession::ExitQuestionIn(int colour) {
 }
 
 testing::AssertionResult AdjustorSession::ExitProgram() {
-  RETURN_IF_FAILED(SendAndWait("0", MainRows.Answer, U8(u8"(Y=是，N=否)")));
+  RETURN_IF_FAILED(SendAndWait("0", MainRows.Answer, YesNo));
   Screen().Send("y");
   const auto status = Screen().WaitExit();
   if (!status.has_value()) return testing::AssertionFailure() << "the program did not end";

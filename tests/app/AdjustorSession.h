@@ -21,6 +21,7 @@
 
 #include "GameFileMaker.h"
 #include "ScreenRows.h"
+#include "ScreenTexts.h"
 #include "TempDir.h"
 #include "Terminal.h"
 #include "xData.h"
@@ -28,10 +29,6 @@
 namespace AdjustorTest {
 
 using namespace std::chrono_literals;
-
-// Screen text is compared as UTF-8 (the terminal's encoding) while the test
-// sources compile plain literals to GBK: u8 literals keep their UTF-8 bytes.
-inline std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
 // Keys as the terminal sends them.
 inline constexpr const char* Enter = "\r";

@@ -11,10 +11,6 @@ namespace {
 
 using KeyInput = AdjustorSession;
 
-const std::string YesNo = U8(u8"(Y=是，N=否)");
-const std::string PercentPrompt = U8(u8"                         战胜后学习阵型的几率(5-95)：");
-const std::string Invalid = U8(u8"                         键入的数据无效，按回车键返回...");
-const std::string Saved = U8(u8"                         保存到文件成功，按回车键返回...");
 const std::string Left = "\x1b[D", Home = "\x1b[H", End = "\x1b[F", Delete = "\x1b[3~";
 const std::string KeypadEnter = "\x1bOM";
 
@@ -81,7 +77,7 @@ TEST_F(KeyInput, AltAndCtrlWithAKeyGiveThatKey) {
   ASSERT_TRUE(screen.WaitForText(MainRows.Answer, U8(u8"确认保存修改到文件吗？") + YesNo));
   screen.Send("\x13");
   screen.Settle();
-  EXPECT_EQ(screen.RowText(MainRows.Answer).find(U8(u8"保存到文件成功")), std::string::npos);
+  EXPECT_EQ(screen.RowText(MainRows.Answer).find(SaveSucceeded), std::string::npos);
   screen.Send("\x19");
   ASSERT_TRUE(screen.WaitForText(MainRows.Answer, Saved));
   screen.Send(Enter);

@@ -19,7 +19,6 @@ namespace fs = std::filesystem;
 
 const std::string NoFile =
     U8(u8"未发现Tervaskolmirand的执行文件，请把本程序拷贝到Tervaskolmirand的目录中，再运行。");
-const std::string Saved = U8(u8"                         保存到文件成功，按回车键返回...");
 const std::string Version = "tervas-adjustor 1.02 (Build 111116)";
 
 // The exit code, or -1 when the program did not end by itself in time.
@@ -58,7 +57,7 @@ class Launch : public AdjustorSession {
 
   void ExitFromMainMenu() {
     Screen().Send("0");
-    ASSERT_TRUE(Screen().WaitForText(MainRows.Answer, U8(u8"(Y=是，N=否)")));
+    ASSERT_TRUE(Screen().WaitForText(MainRows.Answer, YesNo));
     Screen().Send("y");
     EXPECT_EQ(ExitCode(Screen()), 0);
   }
@@ -146,12 +145,12 @@ TEST_P(NamedGame, TakesThePlaceOfTheSearch) {
   WaitMainMenuOf();
   ExpectRows(MainRows.Title, DefaultMainMenu());
   Screen().Send("1");
-  ASSERT_TRUE(Screen().WaitForText(MainRows.Answer, U8(u8"(Y=是，N=否)")));
+  ASSERT_TRUE(Screen().WaitForText(MainRows.Answer, YesNo));
   Screen().Send("y");
   ASSERT_TRUE(Screen().WaitForText(MainRows.Line(1), U8(u8"(是)")));
   WaitMainMenuOf();
   Screen().Send("s");
-  ASSERT_TRUE(Screen().WaitForText(MainRows.Answer, U8(u8"(Y=是，N=否)")));
+  ASSERT_TRUE(Screen().WaitForText(MainRows.Answer, YesNo));
   Screen().Send("y");
   ASSERT_TRUE(Screen().WaitForText(MainRows.Answer, Saved));
   Screen().Send(Enter);
@@ -190,7 +189,7 @@ TEST_F(Launch, AnUpperCaseMainExeIsFoundAndWritten) {
   GameFile = GameDirectory + "/MAIN.EXE";
   ASSERT_TRUE(StartAtMainMenu());
   ExpectRows(MainRows.Title, DefaultMainMenu());
-  ASSERT_TRUE(SendAndWait("1", MainRows.Answer, U8(u8"(Y=是，N=否)")));
+  ASSERT_TRUE(SendAndWait("1", MainRows.Answer, YesNo));
   Screen().Send("y");
   ASSERT_TRUE(WaitMainMenu());
   ASSERT_TRUE(SaveExpecting(Saved));

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "AdjustorSession.h"
+#include "PatchPointNames.h"
 #include "ScreenRows.h"
 
 namespace AdjustorTest {
@@ -16,8 +17,6 @@ namespace fs = std::filesystem;
 
 using MainMenu = AdjustorSession;
 
-const std::string Saved = U8(u8"                         保存到文件成功，按回车键返回...");
-const std::string Invalid = U8(u8"                         键入的数据无效，按回车键返回...");
 
 struct Switch {
   const char* Key;
@@ -43,7 +42,7 @@ class Switches : public AdjustorSession, public testing::WithParamInterface<Swit
   }
   void ExpectInFile(const std::vector<int>& bytes) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-      EXPECT_EQ(PositionInFile(GetParam().Positions[i]), bytes[i]) << "position " << GetParam().Positions[i];
+      EXPECT_EQ(PositionInFile(GetParam().Positions[i]), bytes[i]) << NameOf(GetParam().Positions[i]);
     }
   }
 };
@@ -85,10 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MainMenu, ThePercentageTakesFiveToNinetyFiveAndRejectsTheRest) {
   ASSERT_TRUE(StartAtMainMenu());
   auto& screen = Screen();
-  const std::string prompt = U8(u8"                         战胜后学习阵型的几率(5-95)：");
   // Rejected lines: the red message, a wait, nothing changed.
   for (const std::string line : {"4", "96", "abc", "5.0", " ", "50 "}) {
-    ASSERT_TRUE(SendAndWait("4", MainRows.Answer, prompt));
+    ASSERT_TRUE(SendAndWait("4", MainRows.Answer, PercentPrompt));
     EXPECT_EQ(screen.Foreground(25, MainRows.Answer), Yellow);
     TypeLine(line);
     ASSERT_TRUE(screen.WaitForText(MainRows.Answer, Invalid));
@@ -99,14 +97,14 @@ TEST_F(MainMenu, ThePercentageTakesFiveToNinetyFiveAndRejectsTheRest) {
     EXPECT_NE(screen.RowText(MainRows.Line(4)).find("(20%)"), std::string::npos) << line;
   }
   // An empty line returns at once, without a message.
-  ASSERT_TRUE(SendAndWait("4", MainRows.Answer, prompt));
+  ASSERT_TRUE(SendAndWait("4", MainRows.Answer, PercentPrompt));
   TypeLine("");
   ASSERT_TRUE(WaitMainMenu());
   EXPECT_EQ(screen.RowText(MainRows.Answer), "");
   EXPECT_TRUE(ExitQuestionIn(Yellow));
 
   for (const std::string line : {"5", "95", "$32"}) {
-    ASSERT_TRUE(SendAndWait("4", MainRows.Answer, prompt));
+    ASSERT_TRUE(SendAndWait("4", MainRows.Answer, PercentPrompt));
     TypeLine(line);
     ASSERT_TRUE(WaitMainMenu());
   }
@@ -128,10 +126,10 @@ TEST_F(MainMenu, SaveWritesOnlyThePatchPointsAndRestoresTheTimes) {
   ASSERT_TRUE(StartAtMainMenu());
   auto& screen = Screen();
 
-  ASSERT_TRUE(SendAndWait("1", MainRows.Answer, U8(u8"(Y=是，N=否)")));
+  ASSERT_TRUE(SendAndWait("1", MainRows.Answer, YesNo));
   screen.Send("y");
   ASSERT_TRUE(screen.WaitForText(MainRows.Line(1), U8(u8"(是)")));
-  ASSERT_TRUE(SendAndWait("7", MainRows.Answer, U8(u8"(Y=是，N=否)")));
+  ASSERT_TRUE(SendAndWait("7", MainRows.Answer, YesNo));
   screen.Send("Y");
   ASSERT_TRUE(screen.WaitForText(MainRows.Line(7), U8(u8"(是)")));
   ASSERT_TRUE(SendAndWait("4", MainRows.Answer, U8(u8"(5-95)：")));
@@ -159,7 +157,7 @@ TEST_F(MainMenu, SaveWritesOnlyThePatchPointsAndRestoresTheTimes) {
   const std::map<int, int> changed = {{xData::RulerMayBeStrategist, 0}, {xData::FormationChance, 75}, {xData::RulerSurrendersByte1, 233}, {xData::RulerSurrendersByte2, 6}, {xData::RulerSurrendersByte3, 1}};
   for (const auto& [position, value] : changed) {
     const auto offset = GameFileMaker::ReleasePatchPoints[static_cast<std::size_t>(position - 1)].Offset;
-    EXPECT_EQ(after[offset], value) << "position " << position;
+    EXPECT_EQ(after[offset], value) << NameOf(position);
     after[offset] = before[offset];
   }
   EXPECT_TRUE(after == before) << "bytes other than the edited patch points changed";
@@ -172,7 +170,7 @@ TEST_F(MainMenu, SaveAnsweredNoOrEscWritesNothing) {
   const auto before = GameBytes();
   ASSERT_TRUE(StartAtMainMenu());
   auto& screen = Screen();
-  ASSERT_TRUE(SendAndWait("1", MainRows.Answer, U8(u8"(Y=是，N=否)")));
+  ASSERT_TRUE(SendAndWait("1", MainRows.Answer, YesNo));
   screen.Send("y");
   ASSERT_TRUE(screen.WaitForText(MainRows.Line(1), U8(u8"(是)")));
   ASSERT_TRUE(WaitMainMenu());
@@ -225,7 +223,7 @@ TEST_F(MainMenu, AFailedSaveOnAReadOnlyFileKeepsTheEditsUnsaved) {
   const auto before = GameBytes();
   ASSERT_TRUE(StartAtMainMenu());
   auto& screen = Screen();
-  ASSERT_TRUE(SendAndWait("2", MainRows.Answer, U8(u8"(Y=是，N=否)")));
+  ASSERT_TRUE(SendAndWait("2", MainRows.Answer, YesNo));
   screen.Send("y");
   ASSERT_TRUE(screen.WaitForText(MainRows.Line(2), U8(u8"(是)")));
   ASSERT_TRUE(WaitMainMenu());
@@ -328,7 +326,7 @@ TEST_F(MainMenu, DefaultsAreRestoredOnYesOnly) {
   ASSERT_TRUE(WaitMainMenu());
   ASSERT_TRUE(SaveExpecting(Saved));
   for (int position = 1; position <= xData::PatchPointCount; ++position) {
-    EXPECT_EQ(PositionInFile(position), GameFileMaker::ReleasePatchPoints[position - 1].Value) << position;
+    EXPECT_EQ(PositionInFile(position), GameFileMaker::ReleasePatchPoints[position - 1].Value) << NameOf(position);
   }
 }
 

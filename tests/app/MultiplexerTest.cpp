@@ -49,10 +49,7 @@ constexpr int QuestionRow = MainRows.Answer;
 constexpr int SwitchPosition = xData::RulerMayBeStrategist, PercentPosition = xData::FormationChance;
 constexpr int PercentPasted = 45;
 
-const std::string YesNo = U8(u8"(Y=是，N=否)");
-const std::string PercentPrompt = U8(u8"战胜后学习阵型的几率(5-95)：");
 const std::string SizeNotice = U8(u8"窗口太小");
-const std::string Saved = U8(u8"保存到文件成功");
 
 // The shell line each emulator runs: the terminal's settings before and after
 // the program, and its exit code, are kept for the test to compare.
@@ -332,7 +329,7 @@ class Multiplexer : public AdjustorSession {
     // end the line either); Enter stores it.
     emulator.Type("4");
     ASSERT_TRUE(WaitForScreen(
-        emulator, [&](const auto& lines) { return RowHas(lines, QuestionRow, shown(PercentPrompt)); },
+        emulator, [&](const auto& lines) { return RowHas(lines, QuestionRow, shown(PercentQuestion)); },
         "the percentage prompt"));
     emulator.Paste(paste);
     const std::string typed = std::to_string(PercentPasted);
@@ -356,7 +353,7 @@ class Multiplexer : public AdjustorSession {
                               "the save question"));
     emulator.Key("C-y");
     ASSERT_TRUE(WaitForScreen(
-        emulator, [&](const auto& lines) { return RowHas(lines, QuestionRow, shown(Saved)); },
+        emulator, [&](const auto& lines) { return RowHas(lines, QuestionRow, shown(SaveSucceeded)); },
         "the save's message"));
     emulator.Key("Enter");
     ASSERT_TRUE(AtMainMenu(emulator));

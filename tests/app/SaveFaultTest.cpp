@@ -24,7 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string Saved = U8(u8"保存到文件成功，按回车键返回...");
 const std::string SaveFailed = U8(u8"保存到文件失败，按回车键返回...");
 const std::string Corrected = U8(u8"已完成相关修正，按回车键返回...");
 const std::string CorrectionFailed = U8(u8"存盘时出现异常，按回车键返回...");
@@ -49,7 +48,7 @@ struct Command {
   std::string Success;
   std::string Failure;
 };
-const Command Save{"Save", "s", U8(u8"确认保存修改到文件吗"), Saved, SaveFailed};
+const Command Save{"Save", "s", U8(u8"确认保存修改到文件吗"), SavedMessage, SaveFailed};
 const Command Correction{"Correction", "9", U8(u8"修正会立即保存"), Corrected, CorrectionFailed};
 
 struct Replacement {
@@ -112,7 +111,7 @@ TEST_P(FileChangedUnderTheProgram, FailsWithoutWritingAndSucceedsOnceTheFileIsBa
   auto& screen = Screen();
   // An edit, so that the save has something to write.
   screen.Send("2");
-  ASSERT_TRUE(screen.WaitForText(MainRows.Answer, U8(u8"(Y=是，N=否)")));
+  ASSERT_TRUE(screen.WaitForText(MainRows.Answer, YesNo));
   screen.Send("y");
   ASSERT_TRUE(screen.WaitForText(MainRows.Line(2), U8(u8"(是)")));
   ASSERT_TRUE(screen.WaitForCursor(33, MainRows.Choice));
@@ -174,7 +173,7 @@ class AnotherProgramAtTheFile : public AdjustorSession {
   // Position 2 switched (its byte differs from the file's), so that a save
   // has something to write.
   [[nodiscard]] testing::AssertionResult EditOne() {
-    RETURN_IF_FAILED(SendAndWait("2", MainRows.Answer, U8(u8"(Y=是，N=否)")));
+    RETURN_IF_FAILED(SendAndWait("2", MainRows.Answer, YesNo));
     RETURN_IF_FAILED(SendAndWait("y", MainRows.Line(2), U8(u8"(是)")));
     return WaitMainMenu();
   }
@@ -261,7 +260,7 @@ TEST_F(AnotherProgramAtTheFile, ALinkThatWasThereAtStartUpIsSavedThrough) {
   ASSERT_TRUE(StartAtMainMenu());
   ASSERT_TRUE(EditOne());
   const int before = GameBytes(other)[GameFileMaker::ReleasePatchPoints[xData::RewardsKeepCommand - 1].Offset];
-  ASSERT_TRUE(RunExpecting(Save, Saved, false));
+  ASSERT_TRUE(RunExpecting(Save, SavedMessage, false));
   EXPECT_NE(GameBytes(other)[GameFileMaker::ReleasePatchPoints[xData::RewardsKeepCommand - 1].Offset], before);
 }
 
@@ -313,7 +312,7 @@ TEST_F(AnotherProgramAtTheFile, ALockHeldElsewhereFailsTheSaveUntilItIsGivenUp) 
   EXPECT_TRUE(GameBytes() == original);
   EXPECT_FALSE(fs::exists(GameFile + ".bak"));
   ::close(other);
-  ASSERT_TRUE(RunExpecting(Save, Saved, false));
+  ASSERT_TRUE(RunExpecting(Save, SavedMessage, false));
   EXPECT_FALSE(GameBytes() == original);
 }
 
@@ -521,14 +520,14 @@ TEST_F(AnotherProgramAtTheFile, ASaveReadsTheThirtyOneBytesWritesEachRunOnceAndF
   EXPECT_TRUE(runs.count({371976, 2}) && runs.count({394048, 3}) && runs.count({610935, 2}) &&
               runs.count({606773, 3}));
 
-  ASSERT_TRUE(RunExpecting(Save, Saved, false));
+  ASSERT_TRUE(RunExpecting(Save, SavedMessage, false));
   const Calls first = take();
   EXPECT_EQ(first.Locks, 1);
   EXPECT_EQ(first.BytesRead, 31 + static_cast<long long>(GameFileMaker::ReleaseSize));
   EXPECT_EQ(first.Writes, runs);
   EXPECT_EQ(first.Flushes, 1);
 
-  ASSERT_TRUE(RunExpecting(Save, Saved, false));
+  ASSERT_TRUE(RunExpecting(Save, SavedMessage, false));
   const Calls second = take();
   EXPECT_EQ(second.Locks, 1);
   EXPECT_EQ(second.BytesRead, 31);
@@ -760,7 +759,7 @@ TEST_F(AnotherProgramAtTheFile, AFileSystemWithoutLocksStillSavesAndSaysSoOnce) 
   ASSERT_TRUE(EditOne());
   const std::string unlocked = "Main.exe cannot be locked here";
   ASSERT_TRUE(SendAndWait("s", MainRows.Answer, Save.Question));
-  ASSERT_TRUE(SendAndWait("y", MainRows.Answer, Saved));
+  ASSERT_TRUE(SendAndWait("y", MainRows.Answer, SavedMessage));
   ASSERT_TRUE(Screen().WaitForText(MainRows.Below, unlocked)) << Screen().Dump();
   EXPECT_EQ(Screen().Foreground(Screen().ColumnOf(MainRows.Below, unlocked), MainRows.Below), Red);
   Screen().Send(Enter);
@@ -971,7 +970,7 @@ TEST_F(UnderStrace, AFailedFlushIsAFailedSave) {
   StartUnderStrace({"-e", "trace=fsync", "-e", "inject=fsync:error=EIO"});
   auto& screen = Traced();
   screen.Send("2");
-  ASSERT_TRUE(screen.WaitForText(MainRows.Answer, U8(u8"(Y=是，N=否)")));
+  ASSERT_TRUE(screen.WaitForText(MainRows.Answer, YesNo));
   screen.Send("y");
   ASSERT_TRUE(screen.WaitForCursor(33, MainRows.Choice));
   screen.Send("s");

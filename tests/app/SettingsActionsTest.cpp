@@ -154,7 +154,7 @@ TEST_F(SettingsActions, ShowPrintsEveryMenuLineWithItsValueAndTheCorrection) {
 
 TEST_F(SettingsActions, ShowRunsBesideAnOpenAdjustorAndShowsTheFileNotItsEdits) {
   ASSERT_TRUE(StartAtMainMenu());
-  ASSERT_TRUE(SendAndWait("1", MainRows.Answer, U8(u8"(Y=是，N=否)")));
+  ASSERT_TRUE(SendAndWait("1", MainRows.Answer, YesNo));
   Screen().Send("y");
   ASSERT_TRUE(Screen().WaitForText(MainRows.Line(1), U8(u8"(是)")));
   ASSERT_TRUE(WaitMainMenu());
@@ -166,7 +166,7 @@ TEST_F(SettingsActions, ShowRunsBesideAnOpenAdjustorAndShowsTheFileNotItsEdits) 
 
   // The open adjustor goes on as if nothing happened, its edit still there.
   EXPECT_EQ(Screen().RowText(MainRows.Line(1)), U8(u8"                         [1].君主可任命自己为军师(是)"));
-  ASSERT_TRUE(SaveExpecting(U8(u8"                         保存到文件成功，按回车键返回...")));
+  ASSERT_TRUE(SaveExpecting(Saved));
   EXPECT_EQ(PositionInFile(xData::RulerMayBeStrategist), 0);
   ASSERT_TRUE(ExitProgram());
 }
@@ -202,14 +202,14 @@ TEST_F(SettingsActions, AnExportImportedAfterChangesInTheMenuGivesBackTheFirstBy
 
   // Changed in the menus and saved.
   ASSERT_TRUE(StartAtMainMenu());
-  ASSERT_TRUE(SendAndWait("2", MainRows.Answer, U8(u8"(Y=是，N=否)")));
+  ASSERT_TRUE(SendAndWait("2", MainRows.Answer, YesNo));
   Screen().Send("n");
   ASSERT_TRUE(WaitMainMenu());
   ASSERT_TRUE(SendAndWait("4", MainRows.Answer, U8(u8"(5-95)：")));
   TypeLine("90");
   ASSERT_TRUE(Screen().WaitForText(MainRows.Line(4), U8(u8"(90%)")));
   ASSERT_TRUE(WaitMainMenu());
-  ASSERT_TRUE(SaveExpecting(U8(u8"                         保存到文件成功，按回车键返回...")));
+  ASSERT_TRUE(SaveExpecting(Saved));
   ASSERT_TRUE(ExitProgram());
   ASSERT_NE(GameBytes(), first);
 
@@ -623,11 +623,11 @@ TEST_F(SettingsActions, RestorePutsBackEverySettingAndTheCorrection) {
   ASSERT_TRUE(SendAndWait("y", MainRows.Answer, U8(u8"已完成相关修正")));
   Screen().Send(Enter);
   ASSERT_TRUE(WaitMainMenu());
-  ASSERT_TRUE(SendAndWait("6", MainRows.Answer, U8(u8"(Y=是，N=否)")));
+  ASSERT_TRUE(SendAndWait("6", MainRows.Answer, YesNo));
   Screen().Send("y");
   ASSERT_TRUE(Screen().WaitForText(MainRows.Line(6), U8(u8"(是)")));
   ASSERT_TRUE(WaitMainMenu());
-  ASSERT_TRUE(SaveExpecting(U8(u8"                         保存到文件成功，按回车键返回...")));
+  ASSERT_TRUE(SaveExpecting(Saved));
   ASSERT_TRUE(ExitProgram());
   ASSERT_NE(GameBytes(), original);
 

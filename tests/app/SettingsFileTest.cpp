@@ -14,6 +14,7 @@
 #include "cli/Messages.h"
 #include "cli/SettingsFile.h"
 #include "cli/SettingsTable.h"
+#include "PatchPointNames.h"
 #include "TestText.h"
 #include "xData.h"
 
@@ -52,7 +53,7 @@ TEST_F(SettingsFile, EveryPatchPointBelongsToExactlyOneNamedSetting) {
     }
   }
   for (int position = 1; position <= xData::PatchPointCount; ++position) {
-    EXPECT_EQ(kept.count(position), 1u) << "position " << position;
+    EXPECT_EQ(kept.count(position), 1u) << AdjustorTest::NameOf(position);
   }
 }
 
@@ -76,7 +77,7 @@ TEST_F(SettingsFile, ExportThenImportGivesBackTheSameTable) {
   xData::InitDefaults();
   ASSERT_TRUE(ApplySettingsText(exported).Problems.empty()) << exported;
   for (int position = 1; position <= xData::PatchPointCount; ++position) {
-    EXPECT_EQ(Byte(position), xData::At(edited, position).Value) << "position " << position;
+    EXPECT_EQ(Byte(position), xData::At(edited, position).Value) << AdjustorTest::NameOf(position);
   }
 }
 
@@ -113,7 +114,7 @@ TEST_P(WrongSettings, AreReportedByLineAndChangeNothing) {
   xData::ParameterTable defaults = xData::CurrentTable;
   xData::InitDefaults();
   for (int position = 1; position <= xData::PatchPointCount; ++position) {
-    EXPECT_EQ(xData::At(defaults, position).Value, Byte(position)) << "position " << position;
+    EXPECT_EQ(xData::At(defaults, position).Value, Byte(position)) << AdjustorTest::NameOf(position);
   }
 }
 
@@ -213,7 +214,7 @@ TEST_F(SettingsFile, ValuesTheMenusCannotSetTravelBackUnchanged) {
   EXPECT_TRUE(read.Problems.empty());
   EXPECT_EQ(read.Correction, true);
   for (int position = 1; position <= xData::PatchPointCount; ++position) {
-    EXPECT_EQ(Byte(position), xData::At(held, position).Value) << "position " << position;
+    EXPECT_EQ(Byte(position), xData::At(held, position).Value) << AdjustorTest::NameOf(position);
   }
 }
 

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "AdjustorSession.h"
+#include "PatchPointNames.h"
 #include "GameFileMaker.h"
 
 namespace AdjustorTest {
@@ -179,11 +180,11 @@ std::uint32_t OffsetOf(int position) {
 void ExpectValuesTheMenusCanProduce(const std::vector<std::uint8_t>& bytes) {
   auto value = [&](int position) { return static_cast<int>(bytes.at(OffsetOf(position))); };
   auto oneOf = [&](int position, std::set<int> allowed) {
-    EXPECT_TRUE(allowed.count(value(position)) != 0) << "position " << position << " holds " << value(position);
+    EXPECT_TRUE(allowed.count(value(position)) != 0) << NameOf(position) << " holds " << value(position);
   };
   auto within = [&](int position, int low, int high) {
     EXPECT_TRUE(value(position) >= low && value(position) <= high)
-        << "position " << position << " holds " << value(position);
+        << NameOf(position) << " holds " << value(position);
   };
   auto group = [&](int first, std::set<std::array<int, 3>> allowed) {
     const std::array<int, 3> held = {value(first), value(first + 1), value(first + 2)};

@@ -12,10 +12,6 @@ namespace {
 
 using TerminalSession = AdjustorSession;
 
-const std::string YesNo = U8(u8"(Y=是，N=否)");
-const std::string PercentPrompt = U8(u8"                         战胜后学习阵型的几率(5-95)：");
-const std::string Invalid = U8(u8"                         键入的数据无效，按回车键返回...");
-const std::string Saved = U8(u8"                         保存到文件成功，按回车键返回...");
 const std::string PasteStart = "\x1b[200~", PasteEnd = "\x1b[201~";
 // The palette's black, as a background colour.
 constexpr int Black = 0;
@@ -376,7 +372,7 @@ TEST_F(AsJob, AStoppedRunComesBackInTheForeground) {
   screen.Send("7\r");
   ASSERT_TRUE(screen.WaitForText(MainRows.Line(4), "(37%)"));
   ASSERT_TRUE(WaitMainMenu());
-  ASSERT_TRUE(SendAndWait("0", MainRows.Answer, U8(u8"(Y=是，N=否)")));
+  ASSERT_TRUE(SendAndWait("0", MainRows.Answer, YesNo));
   screen.Send("y");
   EXPECT_TRUE(screen.WaitForScreenText("[job ended: code 0]"));
 }
@@ -418,7 +414,7 @@ TEST_F(AsJob, ABackgroundRunWritesNothingUntilInTheForeground) {
   screen.Signal(SIGUSR1);
   ASSERT_TRUE(WaitMainMenu());
   ExpectRows(MainRows.Title, DefaultMainMenu());
-  ASSERT_TRUE(SendAndWait("0", MainRows.Answer, U8(u8"(Y=是，N=否)")));
+  ASSERT_TRUE(SendAndWait("0", MainRows.Answer, YesNo));
   screen.Send("y");
   EXPECT_TRUE(screen.WaitForScreenText("[job ended: code 0]"));
 }

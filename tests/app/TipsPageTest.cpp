@@ -15,7 +15,7 @@ TEST_P(TipsPage, ShowsTheHintsIgnoresOtherKeysAndLeaves) {
   ASSERT_TRUE(StartAtMainMenu());
   auto& screen = Screen();
   // An edit first: the page must leave the unsaved state as it is.
-  ASSERT_TRUE(SendAndWait("3", MainRows.Answer, U8(u8"(Y=是，N=否)")));
+  ASSERT_TRUE(SendAndWait("3", MainRows.Answer, YesNo));
   screen.Send("y");
   ASSERT_TRUE(screen.WaitForText(MainRows.Line(3), U8(u8"(是)")));
   ASSERT_TRUE(WaitMainMenu());

@@ -1,13 +1,12 @@
 // The war-power and special-kill menu end to end: its screen, its number and
 // officer commands with their ranges, the abnormal receiver, the switch.
 #include "AdjustorSession.h"
+#include "PatchPointNames.h"
 #include "ScreenRows.h"
 
 namespace AdjustorTest {
 namespace {
 
-const std::string Saved = U8(u8"                         保存到文件成功，按回车键返回...");
-const std::string Invalid = U8(u8"                         键入的数据无效，按回车键返回...");
 const std::string Label(27, ' ');
 
 class WarPowerMenu : public AdjustorSession {
@@ -91,7 +90,7 @@ TEST_P(NumberCommands, StoreTheTypedValue) {
   EXPECT_NE(screen.RowText(entry.Row).find(U8(entry.Shown)), std::string::npos) << screen.Dump();
   EXPECT_EQ(screen.RowText(WarRows.Answer), "");
   ASSERT_NO_FATAL_FAILURE(SaveFromMainMenu());
-  for (const auto& [position, value] : entry.Stored) EXPECT_EQ(PositionInFile(position), value) << position;
+  for (const auto& [position, value] : entry.Stored) EXPECT_EQ(PositionInFile(position), value) << NameOf(position);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "AdjustorSession.h"
+#include "FileText.h"
 #include "ScreenRows.h"
 
 namespace AdjustorTest {
@@ -26,13 +27,6 @@ int ExitCode(TestTerminal::Session& screen) {
   const auto status = screen.WaitExit();
   if (!status || !WIFEXITED(*status)) return -1;
   return WEXITSTATUS(*status);
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 class Launch : public AdjustorSession {

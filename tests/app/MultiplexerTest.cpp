@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "AdjustorSession.h"
+#include "FileText.h"
 
 extern char** environ;
 
@@ -131,11 +132,6 @@ bool ScreenHas(const std::vector<std::string>& lines, const std::string& text) {
     if (line.find(text) != std::string::npos) return true;
   }
   return false;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 // What a test needs from an emulator: keys in, the screen and cursor out.

@@ -8,13 +8,11 @@
 #include <string>
 
 #include "Program.h"
+#include "FileText.h"
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using AdjustorTest::ReadFile;
 
 std::string ReadReadme() { return ReadFile(ADJUSTOR_PLAYER_README); }
 

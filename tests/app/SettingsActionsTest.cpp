@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "AdjustorSession.h"
+#include "FileText.h"
 #include "xData.h"
 
 namespace AdjustorTest {
@@ -25,13 +26,6 @@ struct Ran {
   std::string Out;  // standard output
   std::string Err;  // standard error (the terminal), line ends as "\n"
 };
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 

@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -581,6 +582,31 @@ TEST_F(SettingsActions, ADroppedSettingsFileShowsItsChangesAndAsks) {
 // A game that holds values the menus cannot set (another tool's, or a
 // Misrel receiver equal to Vardoc's, which the save allows) exports them as
 // they are, with a warning, and reads that export back as a no-op.
+// Under a file-size limit below the export's length the export fails with
+// its message, the earlier export stays whole and no temporary file is left,
+// instead of the run ending by SIGXFSZ halfway through the text.
+TEST_F(SettingsActions, AFileSizeLimitFailsTheExportAndLeavesTheEarlierOneWhole) {
+  if (::access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "prlimit is not installed";
+  MakeGameFile();
+  const fs::path folder = Path("exports");
+  fs::create_directory(folder);
+  const std::string file = (folder / "rules.txt").string();
+  ASSERT_EQ(Run({"--export", file}).Code, 0);
+  const std::string earlier = ReadFile(file);
+  ASSERT_GT(earlier.size(), 1000u);
+  TestTerminal::Options options = RunOptions();
+  options.Argv.insert(options.Argv.begin(), {"/usr/bin/prlimit", "--fsize=1000"});
+  options.Argv.insert(options.Argv.end(), {"--export", file});
+  options.StandardOutput = Root + "/stdout";
+  const Ran ran = RunWith(options);
+  EXPECT_EQ(ran.Code, 2) << ran.Err;
+  EXPECT_NE(ran.Err.find("cannot write the settings to '" + file + "'; it is as it was"), std::string::npos) << ran.Err;
+  EXPECT_EQ(ReadFile(file), earlier);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"rules.txt"});
+}
+
 TEST_F(SettingsActions, AnExportReadsBackIntoItsGameWhateverTheGameHolds) {
   GameFileMaker::GameFileLayout odd;
   odd.Positions = {{xData::FormationChance, 200}, {xData::MisrelReceiverDistance, 0}, {xData::OskettYearsPerPoint, 0},

@@ -40,8 +40,9 @@ constexpr std::size_t MaxProblemLines = 20;
 
 void Complain(const std::string& gbk) { PrintError(std::string(ProgramName) + ": " + gbk + "\n"); }
 
-// A name given on the command line, made safe to show.
-std::string Shown(const std::string& gbk) { return Utf8ToGbk(SafeText(GbkToUtf8(gbk), 400)); }
+// A name given on the command line or found on the disk (the system's
+// bytes), as GBK made safe to show.
+std::string Shown(const std::string& native) { return Utf8ToGbk(SafeText(GbkToUtf8(NativeToGbk(native)), 400)); }
 
 // Finds, checks and loads the game file as the start-up does; on a failure
 // says why in one line.

@@ -450,6 +450,26 @@ TEST_F(SettingsActions, AChinesePlayerReadsChineseMessages) {
   EXPECT_FALSE(fs::exists(GameFile + ".bak"));
 }
 
+// Names with Chinese characters, as the system gives them in a UTF-8
+// terminal, are quoted as they are in every line: the game file, the export
+// and a settings file that is missing. Control bytes in a name show as '?'.
+TEST_F(SettingsActions, ChineseNamesAreQuotedAsTheyAreAndControlBytesAsQuestionMarks) {
+  const std::string folder = Path(U8(u8"游戏"));
+  fs::create_directory(folder);
+  MakeGameFile({}, folder + "/Main.exe");
+  const std::string game = fs::canonical(folder).string() + "/Main.exe";
+  const std::string rules = fs::canonical(Root).string() + U8(u8"/规则.txt");
+  const Ran exported = Run({"--export", rules, folder});
+  EXPECT_EQ(exported.Code, 0) << exported.Err;
+  EXPECT_EQ(exported.Out, "settings of " + game + " written to " + rules + "\n");
+  const Ran imported = Run({"--import", rules, folder});
+  EXPECT_EQ(imported.Code, 0) << imported.Err;
+  EXPECT_EQ(imported.Out, "game file: " + game + "\nnothing to change in " + game + "; it was not written\n");
+  const Ran missing = Run({"--import", Path(U8(u8"无\x1b[31m.txt")), folder});
+  EXPECT_EQ(missing.Code, 2);
+  EXPECT_EQ(missing.Err, "tervas-adjustor: there is no settings file '" + Path(U8(u8"无?[31m.txt")) + "'\n");
+}
+
 // --- The correction travels --------------------------------------------------
 
 TEST_F(SettingsActions, TheCorrectionTravelsWithTheSettings) {

@@ -221,6 +221,13 @@ int WriteChanges(const CommandLine& line, const std::string& changes, const Chan
         if (!noBackupSaid) Complain(Say(Message::NoRoomForBackup, {where}));
         break;
     }
+    // A file-size limit below the bytes to write fails the real run before
+    // its first write.
+    if (const std::string limit = xData::SizeLimitProblem(); !limit.empty()) {
+      Complain(limit);
+      Complain(Say(Message::WriteFailed, {where, Say(Message::ReasonCannotWrite)}));
+      return ExitFailure;
+    }
     PrintText(Say(Message::DryRun, {where}) + "\n");
     return ExitOrderly;
   }

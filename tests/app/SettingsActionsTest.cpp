@@ -627,6 +627,44 @@ TEST_F(SettingsActions, AFileSizeLimitFailsTheExportAndLeavesTheEarlierOneWhole)
   EXPECT_EQ(left, std::vector<std::string>{"rules.txt"});
 }
 
+// Under a file-size limit the dry run says what the real run then meets:
+// below the highest byte to write, both fail, nothing written; below the
+// game file's size only, the backup cannot be made, which both say before
+// the change.
+TEST_F(SettingsActions, ADryRunUnderAFileSizeLimitFailsOrWarnsAsTheRealRun) {
+  if (::access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "prlimit is not installed";
+  struct Case {
+    const char* Limit;
+    int Code;
+    const char* Said;
+  };
+  const Case cases[] = {
+      {"--fsize=500000", 2, "tervas-adjustor: file-size limit: offset 667895 cannot be written\n"},
+      {"--fsize=800000", 0, "tervas-adjustor: no backup: --restore cannot undo this change\n"},
+  };
+  WriteFile(Path("rules.txt"), "formation_learning_percent = 40\n");
+  for (const Case& c : cases) {
+    for (const bool dry : {true, false}) {
+      SCOPED_TRACE(std::string(c.Limit) + (dry ? " dry run" : " real run"));
+      MakeGameFile();
+      const auto before = GameBytes();
+      TestTerminal::Options options = RunOptions();
+      options.Argv.insert(options.Argv.begin(), {"/usr/bin/prlimit", c.Limit});
+      options.Argv.insert(options.Argv.end(), {"--import", Path("rules.txt")});
+      if (dry) options.Argv.push_back("--dry-run");
+      options.StandardOutput = Root + "/stdout";
+      const Ran ran = RunWith(options);
+      EXPECT_EQ(ran.Code, c.Code) << ran.Err;
+      EXPECT_NE(ran.Err.find(c.Said), std::string::npos) << ran.Err;
+      EXPECT_EQ(ran.Err.find(c.Said), ran.Err.rfind(c.Said)) << "said once: " << ran.Err;
+      if (dry || c.Code != 0) {
+        EXPECT_EQ(GameBytes(), before);
+      }
+      EXPECT_FALSE(fs::exists(GameFile + ".bak"));
+    }
+  }
+}
+
 TEST_F(SettingsActions, AnExportReadsBackIntoItsGameWhateverTheGameHolds) {
   GameFileMaker::GameFileLayout odd;
   odd.Positions = {{xData::FormationChance, 200}, {xData::MisrelReceiverDistance, 0}, {xData::OskettYearsPerPoint, 0},

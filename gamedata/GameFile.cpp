@@ -265,6 +265,11 @@ bool BackUpOnce(const std::string& path, Handle file) noexcept {
   }
 }
 
+// Why a change that writes up to end cannot be made under the file-size limit.
+std::string SizeLimitReason(std::uint64_t end) {
+  return "file-size limit: offset " + std::to_string(end - 1) + " cannot be written";
+}
+
 // The protocol of every change. The file is locked against other writers
 // (where the file system has locks), then it must still be the file checked
 // at start-up, still the known release, unchanged must be true (it still
@@ -335,9 +340,7 @@ bool ChangeGameFile(const std::string& path, std::uint64_t end, bool& began, Unc
     unlockedSaid = true;
   }
   if (lockFailed) lastReport.Why = "cannot lock Main.exe: " + FileIo::ErrorText(lockError);
-  if (beyondLimit) {
-    lastReport.Why = "file-size limit: offset " + std::to_string(end - 1) + " cannot be written";
-  }
+  if (beyondLimit) lastReport.Why = SizeLimitReason(end);
   return changed;
 }
 
@@ -456,7 +459,16 @@ const WriteReport& LastWriteReport() { return lastReport; }
 bool NoBackupForeseen(const std::string& path) {
   const std::string backup = path + ".bak";
   if (FileIo::NameTaken(backup)) return !IsKnownReleaseAt(backup);
-  return !FileIo::MayCreateBeside(backup);
+  // The copy is as large as the known release: a file-size limit below that
+  // leaves the change without a backup, as a full disk does.
+  return !FileIo::MayCreateBeside(backup) || !FileIo::WithinSizeLimit(GameFileSize);
+}
+
+std::string SizeLimitProblem() {
+  // Every change writes the 23 patch points; the correction's bytes lie
+  // below the highest of them, but are counted all the same.
+  const std::uint64_t end = std::max(EndOf(DefaultTable), EndOf(CorrectionPoints({})));
+  return FileIo::WithinSizeLimit(end) ? std::string() : SizeLimitReason(end);
 }
 
 void SetBeforeHeldSignalEnds(void (*giveBack)()) { beforeHeldSignalEnds = giveBack; }

@@ -244,4 +244,9 @@ namespace xData {
 enum class WriteCheck : std::uint8_t { Writable, CannotOpen, LockedElsewhere, NoRoomForBackup };
 WriteCheck CheckWritable(const std::string& path);
 
+// Why any change of the game file would fail at the process's file-size
+// limit (the words the change itself reports), or empty when every byte a
+// change writes lies within it.
+std::string SizeLimitProblem();
+
 }  // namespace xData

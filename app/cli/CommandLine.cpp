@@ -60,6 +60,16 @@ bool LooksLikeSlashOption(std::string_view argument) {
   return true;
 }
 
+// A word of the command line as it was typed (UTF-8 or GBK alike), its
+// ASCII control bytes shown as '?': a name from a glob or a script must not
+// move the cursor or set the title when it is quoted back.
+std::string WithoutControlBytes(std::string word) {
+  for (char& c : word) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  return word;
+}
+
 CommandLine Misuse(std::string problem) {
   CommandLine line;
   line.What = Request::Misuse;
@@ -81,7 +91,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool sla
     }
     if (option == nullptr && !optionsEnded &&
         ((argument.size() > 1 && argument[0] == '-') || (slashOptions && LooksLikeSlashOption(argument)))) {
-      return Misuse("unknown option '" + argument + "'");
+      return Misuse("unknown option '" + WithoutControlBytes(argument) + "'");
     }
     if (option == nullptr) {
       if (argument.empty()) return Misuse("an empty game directory names nothing");

@@ -39,8 +39,9 @@ constexpr std::size_t MaxProblemLines = 20;
 
 void Complain(const std::string& gbk) { PrintError(std::string(ProgramName) + ": " + gbk + "\n"); }
 
-// A name given on the command line, made safe to show.
-std::string Shown(const std::string& gbk) { return Utf8ToGbk(SafeText(GbkToUtf8(gbk), 400)); }
+// A name given on the command line or found on the disk (the system's
+// bytes), as GBK made safe to show.
+std::string Shown(const std::string& native) { return Utf8ToGbk(SafeText(GbkToUtf8(NativeToGbk(native)), 400)); }
 
 // Finds, checks and loads the game file as the start-up does; on a failure
 // says why in one line.
@@ -218,6 +219,13 @@ int WriteChanges(const CommandLine& line, const std::string& changes, const Chan
       case xData::WriteCheck::NoRoomForBackup:
         if (!noBackupSaid) Complain(Say(Message::NoRoomForBackup, {where}));
         break;
+    }
+    // A file-size limit below the bytes to write fails the real run before
+    // its first write.
+    if (const std::string limit = xData::SizeLimitProblem(); !limit.empty()) {
+      Complain(limit);
+      Complain(Say(Message::WriteFailed, {where, Say(Message::ReasonCannotWrite)}));
+      return ExitFailure;
     }
     PrintText(Say(Message::DryRun, {where}) + "\n");
     return ExitOrderly;

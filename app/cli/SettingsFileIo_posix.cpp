@@ -1,5 +1,6 @@
 // POSIX: the settings files through open, fstat and rename.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -133,12 +134,20 @@ bool ReplaceFileWhole(const std::string& path, std::string_view bytes) {
     mode = 0666 & ~mask;
   }
   bool written = ::fchmod(fd, mode) == 0;
+  // A write past a file-size limit then fails with EFBIG instead of ending
+  // the run by SIGXFSZ with the temporary file left behind.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  struct sigaction fileSizeAction {};
+  ::sigaction(SIGXFSZ, &ignore, &fileSizeAction);
   for (std::size_t done = 0; written && done < bytes.size();) {
     const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (put < 0 && errno == EINTR) continue;
     written = put > 0;
     if (written) done += static_cast<std::size_t>(put);
   }
+  ::sigaction(SIGXFSZ, &fileSizeAction, nullptr);
   written = ::fsync(fd) == 0 && written;
   written = ::close(fd) == 0 && written;
   if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {

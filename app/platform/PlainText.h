@@ -40,6 +40,11 @@ std::string GbkToUtf8(std::string_view gbk);
 // UTF-8 text as GBK; a character without a GBK form becomes '?'.
 std::string Utf8ToGbk(std::string_view utf8);
 
+// A name as the system gives it (TextForm::Native) as GBK, to be quoted in
+// the program's messages: on POSIX from the terminal's encoding (a character
+// without a GBK form becomes '?'), on Windows as it is.
+std::string NativeToGbk(std::string_view native);
+
 // Waits for the player's answer to a question already shown: Y (true) or
 // N (false); the end of input counts as N. On a Windows console a key,
 // elsewhere a line whose first character is the answer.

@@ -22,6 +22,11 @@ std::string Utf8ToGbk(std::string_view utf8) {
   return codec.ToGbk(utf8);
 }
 
+std::string NativeToGbk(std::string_view native) {
+  static wConsole::detail::TextCodec codec(wConsole::detail::TerminalCodeset());
+  return codec.ToGbk(native);
+}
+
 bool ReadYesNo() {
   for (;;) {
     char answer[256] = {};

@@ -72,6 +72,8 @@ std::string GbkToUtf8(std::string_view gbk) { return Narrow(Wide(gbk, Gbk), CP_U
 
 std::string Utf8ToGbk(std::string_view utf8) { return Narrow(Wide(utf8, CP_UTF8), Gbk); }
 
+std::string NativeToGbk(std::string_view native) { return std::string(native); }
+
 bool ReadYesNo() {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   DWORD mode = 0;

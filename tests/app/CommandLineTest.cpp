@@ -35,6 +35,7 @@ TEST(CommandLine, ReadsEachForm) {
       {{"-x"}, Request::Misuse, nullptr, "unknown option '-x'"},
       {{"--helpme"}, Request::Misuse, nullptr, "unknown option '--helpme'"},
       {{"-hV"}, Request::Misuse, nullptr, "unknown option '-hV'"},
+      {{"-\x1b]2;X\a\x1b[31m"}, Request::Misuse, nullptr, "unknown option '-?]2;X??[31m'"},
       {{"a", "b"}, Request::Misuse, nullptr, "only one"},
       {{"a", "--", "b"}, Request::Misuse, nullptr, "only one"},
       {{""}, Request::Misuse, nullptr, "empty"},

@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -443,6 +444,26 @@ TEST_F(SettingsActions, AChinesePlayerReadsChineseMessages) {
   EXPECT_FALSE(fs::exists(GameFile + ".bak"));
 }
 
+// Names with Chinese characters, as the system gives them in a UTF-8
+// terminal, are quoted as they are in every line: the game file, the export
+// and a settings file that is missing. Control bytes in a name show as '?'.
+TEST_F(SettingsActions, ChineseNamesAreQuotedAsTheyAreAndControlBytesAsQuestionMarks) {
+  const std::string folder = Path(U8(u8"游戏"));
+  fs::create_directory(folder);
+  MakeGameFile({}, folder + "/Main.exe");
+  const std::string game = fs::canonical(folder).string() + "/Main.exe";
+  const std::string rules = fs::canonical(Root).string() + U8(u8"/规则.txt");
+  const Ran exported = Run({"--export", rules, folder});
+  EXPECT_EQ(exported.Code, 0) << exported.Err;
+  EXPECT_EQ(exported.Out, "settings of " + game + " written to " + rules + "\n");
+  const Ran imported = Run({"--import", rules, folder});
+  EXPECT_EQ(imported.Code, 0) << imported.Err;
+  EXPECT_EQ(imported.Out, "game file: " + game + "\nnothing to change in " + game + "; it was not written\n");
+  const Ran missing = Run({"--import", Path(U8(u8"无\x1b[31m.txt")), folder});
+  EXPECT_EQ(missing.Code, 2);
+  EXPECT_EQ(missing.Err, "tervas-adjustor: there is no settings file '" + Path(U8(u8"无?[31m.txt")) + "'\n");
+}
+
 // --- The correction travels --------------------------------------------------
 
 TEST_F(SettingsActions, TheCorrectionTravelsWithTheSettings) {
@@ -575,6 +596,69 @@ TEST_F(SettingsActions, ADroppedSettingsFileShowsItsChangesAndAsks) {
 // A game that holds values the menus cannot set (another tool's, or a
 // Misrel receiver equal to Vardoc's, which the save allows) exports them as
 // they are, with a warning, and reads that export back as a no-op.
+// Under a file-size limit below the export's length the export fails with
+// its message, the earlier export stays whole and no temporary file is left,
+// instead of the run ending by SIGXFSZ halfway through the text.
+TEST_F(SettingsActions, AFileSizeLimitFailsTheExportAndLeavesTheEarlierOneWhole) {
+  if (::access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "prlimit is not installed";
+  MakeGameFile();
+  const fs::path folder = Path("exports");
+  fs::create_directory(folder);
+  const std::string file = (folder / "rules.txt").string();
+  ASSERT_EQ(Run({"--export", file}).Code, 0);
+  const std::string earlier = ReadFile(file);
+  ASSERT_GT(earlier.size(), 1000u);
+  TestTerminal::Options options = RunOptions();
+  options.Argv.insert(options.Argv.begin(), {"/usr/bin/prlimit", "--fsize=1000"});
+  options.Argv.insert(options.Argv.end(), {"--export", file});
+  options.StandardOutput = Root + "/stdout";
+  const Ran ran = RunWith(options);
+  EXPECT_EQ(ran.Code, 2) << ran.Err;
+  EXPECT_NE(ran.Err.find("cannot write the settings to '" + file + "'; it is as it was"), std::string::npos) << ran.Err;
+  EXPECT_EQ(ReadFile(file), earlier);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"rules.txt"});
+}
+
+// Under a file-size limit the dry run says what the real run then meets:
+// below the highest byte to write, both fail, nothing written; below the
+// game file's size only, the backup cannot be made, which both say before
+// the change.
+TEST_F(SettingsActions, ADryRunUnderAFileSizeLimitFailsOrWarnsAsTheRealRun) {
+  if (::access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "prlimit is not installed";
+  struct Case {
+    const char* Limit;
+    int Code;
+    const char* Said;
+  };
+  const Case cases[] = {
+      {"--fsize=500000", 2, "tervas-adjustor: file-size limit: offset 667895 cannot be written\n"},
+      {"--fsize=800000", 0, "tervas-adjustor: no backup: --restore cannot undo this change\n"},
+  };
+  WriteFile(Path("rules.txt"), "formation_learning_percent = 40\n");
+  for (const Case& c : cases) {
+    for (const bool dry : {true, false}) {
+      SCOPED_TRACE(std::string(c.Limit) + (dry ? " dry run" : " real run"));
+      MakeGameFile();
+      const auto before = GameBytes();
+      TestTerminal::Options options = RunOptions();
+      options.Argv.insert(options.Argv.begin(), {"/usr/bin/prlimit", c.Limit});
+      options.Argv.insert(options.Argv.end(), {"--import", Path("rules.txt")});
+      if (dry) options.Argv.push_back("--dry-run");
+      options.StandardOutput = Root + "/stdout";
+      const Ran ran = RunWith(options);
+      EXPECT_EQ(ran.Code, c.Code) << ran.Err;
+      EXPECT_NE(ran.Err.find(c.Said), std::string::npos) << ran.Err;
+      EXPECT_EQ(ran.Err.find(c.Said), ran.Err.rfind(c.Said)) << "said once: " << ran.Err;
+      if (dry || c.Code != 0) {
+        EXPECT_EQ(GameBytes(), before);
+      }
+      EXPECT_FALSE(fs::exists(GameFile + ".bak"));
+    }
+  }
+}
+
 TEST_F(SettingsActions, AnExportReadsBackIntoItsGameWhateverTheGameHolds) {
   GameFileMaker::GameFileLayout odd;
   odd.Positions = {{xData::FormationChance, 200}, {xData::MisrelReceiverDistance, 0}, {xData::OskettYearsPerPoint, 0},

@@ -98,20 +98,27 @@ int Run(char** argv) {
     _exit(127);
   }
   const auto deadline = std::chrono::steady_clock::now() + Patience;
-  bool typed = false;
+  // The exit is typed again each second while the program runs: keys typed
+  // the moment it leaves canonical mode may come before it reads keys (a
+  // loaded machine), and this probe is about the modes afterwards, not about
+  // typing. A second 0 at the exit question changes nothing there.
+  auto typeAgainAt = std::chrono::steady_clock::time_point{};
+  bool typing = true;
   int status = 0;
   while (waitpid(child, &status, WNOHANG) == 0) {
     termios now{};
-    if (!typed && tcgetattr(STDIN_FILENO, &now) == 0 && (now.c_lflag & ICANON) == 0) {
-      typed = true;
+    const auto time = std::chrono::steady_clock::now();
+    if (typing && time >= typeAgainAt && tcgetattr(STDIN_FILENO, &now) == 0 && (now.c_lflag & ICANON) == 0) {
+      typeAgainAt = time + 1s;
       for (const char key : {'0', 'y'}) {
         if (ioctl(STDIN_FILENO, TIOCSTI, &key) != 0) {
           kill(child, SIGTERM);
+          typing = false;
           break;
         }
       }
     }
-    if (std::chrono::steady_clock::now() > deadline) kill(child, SIGKILL);
+    if (time > deadline) kill(child, SIGKILL);
     std::this_thread::sleep_for(20ms);
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -359,6 +359,7 @@ TEST_F(WineSmoke, HelpAndMisuseWaitForAKeyInAConsoleOfTheirOwn) {
       {"/HELP", "显示本说明后退出", 0},
       {"-淺許", "tervas-adjustor: unknown option '-淺許'", 2},
       {"/x", "tervas-adjustor: unknown option '/x'", 2},
+      {"/export:规则.txt", "tervas-adjustor: unknown option '/export:规则.txt'", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Argument);

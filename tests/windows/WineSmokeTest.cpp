@@ -420,7 +420,7 @@ TEST_F(WineSmoke, AnImportPrintsItsChangesAndSavesLikeTheMenu) {
   ASSERT_NO_FATAL_FAILURE(ExpectExitCode(screen, 0));
   EXPECT_TRUE(screen.WaitForScreenText("ruler_may_be_strategist: no -> yes")) << screen.Dump();
   EXPECT_TRUE(screen.WaitForScreenText("vardoc_hidden_power: 16 -> 99")) << screen.Dump();
-  EXPECT_TRUE(screen.WaitForScreenText("保存到文件成功。")) << screen.Dump();
+  EXPECT_TRUE(screen.WaitForScreenText("saved to Z:")) << screen.Dump();
   EXPECT_EQ(GameByte(xData::RulerMayBeStrategist), 0);
   EXPECT_EQ(GameByte(xData::VardocWarPower), 99);
   EXPECT_TRUE(fs::exists(game_ + ".bak")) << "the first change made the backup";

@@ -50,9 +50,13 @@ const CommandEntry* FindOption(std::string_view argument, bool slashOptions) {
 // "/x", "/dryrun": a slash, then only what an option's name is made of. A
 // Windows path is written with a drive or backslashes, or holds another
 // separator or a dot, so such a word is a misspelt option, never a folder.
+// So is "/export:rules.txt", the way many Windows programs take a value: a
+// colon after a slash and a name is no path a folder can have.
 bool LooksLikeSlashOption(std::string_view argument) {
   if (argument.size() < 2 || argument[0] != '/') return false;
-  for (const char c : argument.substr(1)) {
+  for (std::size_t i = 1; i < argument.size(); ++i) {
+    const char c = argument[i];
+    if ((c == ':' || c == '=') && i > 1) return true;
     const bool nameCharacter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                                c == '-' || c == '?';
     if (!nameCharacter) return false;
@@ -115,7 +119,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool sla
     }
     if (!option->Operand.empty()) {
       if (line.What == option->What) return Misuse(std::string(option->Long) + " takes one file only");
-      if (index + 1 == arguments.size() || arguments[index + 1].empty()) {
+      // On Windows a slash option in FILE's place ("/export /dry-run") is a
+      // FILE left out, not a file to write at the root of the drive.
+      if (index + 1 == arguments.size() || arguments[index + 1].empty() ||
+          (slashOptions && LooksLikeSlashOption(arguments[index + 1]))) {
         return Misuse(std::string(option->Long) + " needs a FILE (\"-\" for standard output or input)");
       }
       line.SettingsFile = arguments[++index];

@@ -99,6 +99,15 @@ std::optional<std::string> DecodeSettingsBytes(std::string_view bytes, GbkConver
 }
 
 bool IsOwnSettingsFile(std::string_view bytes) {
+  // An export edited and saved again in UTF-16 (Notepad's "Unicode") is
+  // still one of ours: its first line is read in its own encoding.
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+    // The first line and the character after it, whole code units only.
+    std::string_view head = bytes.substr(2, 2 * (SettingsFirstLine.size() + 1));
+    head = head.substr(0, head.size() - head.size() % 2);
+    const std::optional<std::string> text = FromUtf16(head, bytes[0] == '\xFE');
+    return text && IsOwnSettingsFile(*text);
+  }
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   if (!bytes.starts_with(SettingsFirstLine)) return false;
   bytes.remove_prefix(SettingsFirstLine.size());

@@ -28,8 +28,9 @@ inline constexpr std::size_t MaxSettingsFileBytes = 256 * 1024;
 using GbkConverter = std::string (*)(std::string_view gbk);
 std::optional<std::string> DecodeSettingsBytes(std::string_view bytes, GbkConverter gbkToUtf8);
 
-// True when the bytes begin with SettingsFirstLine (after a UTF-8 mark) and
-// a line end or the end of the file: a file the program wrote.
+// True when the bytes begin with SettingsFirstLine (after a UTF-8 mark, or
+// in UTF-16 after its mark) and a line end or the end of the file: a file the
+// program wrote, perhaps saved again by an editor.
 bool IsOwnSettingsFile(std::string_view bytes);
 
 // True when the bytes are a GBK text: ASCII and complete double-byte

@@ -162,7 +162,7 @@ std::vector<std::string> ProgramArguments(int, char**) {
 }
 
 // The console was made for this run alone when this process is the only one
-// attached to it. Keys typed before the report are dropped, so that the
+// attached to it. Keys typed before the prompt shows are dropped, so that the
 // report is not dismissed before it could be read. A console whose input
 // cannot be read (the very error being reported, perhaps) is not waited on.
 void KeepErrorReportVisible() {
@@ -171,8 +171,9 @@ void KeepErrorReportVisible() {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   DWORD mode = 0;
   if (!GetConsoleMode(input, &mode)) return;
-  WriteText(StandardStream::Error, "请按任意键关闭本窗口。Press any key to close this window.\n");
+  // Dropped before the prompt shows: a key pressed once it is there counts.
   FlushConsoleInputBuffer(input);
+  WriteText(StandardStream::Error, "请按任意键关闭本窗口。Press any key to close this window.\n");
   for (;;) {
     INPUT_RECORD record{};
     DWORD read = 0;

@@ -81,6 +81,8 @@ TEST(CommandLine, SlashOptionsOnlyWhenAsked) {
       {{"/x"}, true, Request::Misuse, nullptr},
       {{"/dryrun"}, true, Request::Misuse, nullptr},
       {{"/?x"}, true, Request::Misuse, nullptr},
+      {{"/export:rules.txt"}, true, Request::Misuse, nullptr},
+      {{"/show=x"}, true, Request::Misuse, nullptr},
       {{"--", "/x"}, true, Request::Run, "/x"},
       {{"C:\\games\\tervas"}, true, Request::Run, "C:\\games\\tervas"},
       {{"/games/tervas"}, true, Request::Run, "/games/tervas"},
@@ -139,6 +141,11 @@ TEST(CommandLine, ReadsTheSettingsActions) {
       {{"--dry-run"}, false, Request::Misuse, nullptr, nullptr, false, "--dry-run goes with --import or --restore"},
       {{"--show", "--dry-run"}, false, Request::Misuse, nullptr, nullptr, false, "--dry-run goes with"},
       {{"--show", "a", "b"}, false, Request::Misuse, nullptr, nullptr, false, "only one"},
+      // On Windows a slash option where FILE belongs is a FILE left out.
+      {{"/export", "/dry-run"}, true, Request::Misuse, nullptr, nullptr, false, "--export needs a FILE"},
+      {{"/import", "/show"}, true, Request::Misuse, nullptr, nullptr, false, "--import needs a FILE"},
+      {{"/export", "/?"}, true, Request::Misuse, nullptr, nullptr, false, "--export needs a FILE"},
+      {{"/export", "\\rules.txt"}, true, Request::Export, "\\rules.txt", nullptr, false, nullptr},
   };
   for (const SettingsCase& c : cases) {
     std::string shown;

@@ -591,6 +591,25 @@ TEST_F(SettingsActions, ADroppedSettingsFileShowsItsChangesAndAsks) {
   EXPECT_EQ(PositionInFile(xData::VardocWarPower), 30);
 }
 
+// An export edited and saved again as UTF-16 (Notepad's "Unicode", little
+// or big endian) is still known by its first line when dropped, not taken
+// for a game file; /export may replace it too.
+TEST_F(SettingsActions, ADroppedSettingsFileSavedAsUtf16IsStillASettingsFile) {
+  MakeGameFile();
+  const std::string text = "# Tervaskolmirand Adjustor settings\r\nvardoc_hidden_power = 30\r\n";
+  for (const bool bigEndian : {false, true}) {
+    std::string utf16 = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char c : text) utf16 += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    WriteFile(Path("rules.txt"), utf16);
+    WriteFile(Path("no"), "n\n");
+    const Ran refused = Run({Path("rules.txt")}, Path("no"));
+    EXPECT_EQ(refused.Code, 0) << refused.Err;
+    EXPECT_NE(refused.Out.find("vardoc_hidden_power: 16 -> 30"), std::string::npos) << refused.Out << refused.Err;
+    const Ran exported = Run({"--export", Path("rules.txt")});
+    EXPECT_EQ(exported.Code, 0) << exported.Err;
+  }
+}
+
 // --- Round trips -------------------------------------------------------------
 
 // A game that holds values the menus cannot set (another tool's, or a

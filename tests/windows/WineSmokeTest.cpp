@@ -359,6 +359,7 @@ TEST_F(WineSmoke, HelpAndMisuseWaitForAKeyInAConsoleOfTheirOwn) {
       {"/HELP", "显示本说明后退出", 0},
       {"-淺許", "tervas-adjustor: unknown option '-淺許'", 2},
       {"/x", "tervas-adjustor: unknown option '/x'", 2},
+      {"/export:规则.txt", "tervas-adjustor: unknown option '/export:规则.txt'", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Argument);
@@ -419,7 +420,7 @@ TEST_F(WineSmoke, AnImportPrintsItsChangesAndSavesLikeTheMenu) {
   ASSERT_NO_FATAL_FAILURE(ExpectExitCode(screen, 0));
   EXPECT_TRUE(screen.WaitForScreenText("ruler_may_be_strategist: no -> yes")) << screen.Dump();
   EXPECT_TRUE(screen.WaitForScreenText("vardoc_hidden_power: 16 -> 99")) << screen.Dump();
-  EXPECT_TRUE(screen.WaitForScreenText("保存到文件成功。")) << screen.Dump();
+  EXPECT_TRUE(screen.WaitForScreenText("saved to Z:")) << screen.Dump();
   EXPECT_EQ(GameByte(xData::RulerMayBeStrategist), 0);
   EXPECT_EQ(GameByte(xData::VardocWarPower), 99);
   EXPECT_TRUE(fs::exists(game_ + ".bak")) << "the first change made the backup";
@@ -432,6 +433,28 @@ TEST_F(WineSmoke, AnImportPrintsItsChangesAndSavesLikeTheMenu) {
   ASSERT_NO_FATAL_FAILURE(ExpectExitCode(refused, 2));
   EXPECT_TRUE(refused.WaitForScreenText("wrong.txt:2: vardoc_hidden_power is set again")) << refused.Dump();
   EXPECT_EQ(GameByte(xData::VardocWarPower), 99);
+}
+
+// A settings file dropped onto the program after Notepad saved it again as
+// "Unicode" (UTF-16 with its mark), under a Chinese name: it is known by its
+// first line, its change is shown and written on Y, and the window waits for
+// a key.
+TEST_F(WineSmoke, ADroppedSettingsFileSavedAsUnicodeIsImportedOnYes) {
+  ASSERT_TRUE(GameFileMaker::WriteGameFile(game_));
+  const std::string text = "# Tervaskolmirand Adjustor settings\r\nvardoc_hidden_power = 42\r\n";
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : text) utf16 += std::string{c, '\0'};
+  std::ofstream(root_ + "/规则.txt", std::ios::binary) << utf16;
+  TestTerminal::Options options = Options();
+  options.Argv.push_back("规则.txt");
+  TestTerminal::Session screen(options);
+  ASSERT_TRUE(screen.WaitForScreenText("vardoc_hidden_power: 16 -> 42", Start)) << screen.Dump();
+  ASSERT_TRUE(screen.WaitForScreenText("(Y=yes")) << screen.Dump();
+  screen.Send("y");
+  ASSERT_TRUE(screen.WaitForScreenText("请按任意键关闭本窗口。Press any key to close this window.", Start)) << screen.Dump();
+  screen.Send("x");
+  ASSERT_NO_FATAL_FAILURE(ExpectExitCode(screen, 0));
+  EXPECT_EQ(GameByte(xData::VardocWarPower), 42);
 }
 
 // The console in code page 437, which has no Chinese: every line of the

@@ -46,7 +46,10 @@ std::string InDialect(std::string_view text, const Dialect& dialect) {
 
 std::string FormOf(const CommandEntry& entry, const Dialect& dialect) {
   std::string form = entry.Short.empty() ? std::string(entry.Long) : std::string(entry.Short) + ", " + std::string(entry.Long);
-  if (!entry.Operand.empty()) form += " " + std::string(entry.Operand);
+  if (!entry.Operand.empty()) {
+    form += ' ';
+    form += entry.Operand;
+  }
   return InDialect(form, dialect);
 }
 
@@ -74,8 +77,13 @@ std::string Synopsis(const Dialect& dialect, std::string_view first) {
   for (const CommandEntry& entry : CommandEntries()) {
     if (entry.Flag != nullptr) continue;
     std::string form = entry.Short.empty() ? std::string(entry.Long) : std::string(entry.Short) + " | " + std::string(entry.Long);
-    if (!entry.Operand.empty()) form += " " + std::string(entry.Operand);
-    if (!entry.Synopsis.empty()) form += " " + std::string(entry.Synopsis);
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on
+    // " " + std::string in a 32-bit release build.
+    for (const std::string_view part : {entry.Operand, entry.Synopsis}) {
+      if (part.empty()) continue;
+      form += ' ';
+      form += part;
+    }
     // "/?" asks every Windows console program for its help.
     if (dialect.Windows && entry.What == Request::Help) form = "/? | " + InDialect(form, dialect);
     out += indent + std::string(dialect.Command) + " " + InDialect(form, dialect) + "\n";

@@ -150,8 +150,27 @@ INSTANTIATE_TEST_SUITE_P(SaveAndCorrection, FileChangedUnderTheProgram,
 // Other programs at the same file, signals, limits, and what the program asks
 // of the file, seen through a library preloaded into it (watch_game_file.cpp)
 
+constexpr std::time_t Accessed = 1616000003;  // 2021-03-17
+constexpr std::time_t Written = 1615000001;   // 2021-03-06
+
 class AnotherProgramAtTheFile : public AdjustorSession {
  protected:
+  // A game whose bytes all differ from the defaults, with known times; the
+  // run restores the defaults (D, Y) and saves them (S, Y), and the save
+  // stops after its first write until the file pause is removed.
+  void SaveDefaultsPausedAfterTheFirstWrite(const std::string& pause) {
+    MakeGameFile(NoDefaultsLayout());
+    SetTimes(GameFile, Accessed, Written);
+    ASSERT_TRUE(StartWith(Watched({{"WATCH_MAIN_EXE_PAUSE", pause}, {"WATCH_MAIN_EXE_PAUSE_AT", "1"}})));
+    ASSERT_TRUE(SendAndWait("D", MainRows.Answer, U8(u8"确认都恢复到默认值吗")));
+    ASSERT_TRUE(SendAndWait("y", MainRows.Answer, U8(u8"已恢复到默认值")));
+    Screen().Send(Enter);
+    ASSERT_TRUE(WaitMainMenu());
+    ASSERT_TRUE(SendAndWait("s", MainRows.Answer, Save.Question));
+    Screen().Send("y");
+    ASSERT_TRUE(Screen().WaitUntil([&] { return fs::exists(pause); }, "the save paused after its first write"));
+  }
+
   // The run's options with the watching library preloaded and settings for it.
   TestTerminal::Options Watched(const std::vector<std::pair<std::string, std::string>>& settings) const {
     TestTerminal::Options options = RunOptions();
@@ -213,9 +232,6 @@ class AnotherProgramAtTheFile : public AdjustorSession {
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
   }
 };
-
-constexpr std::time_t Accessed = 1616000003;  // 2021-03-17
-constexpr std::time_t Written = 1615000001;   // 2021-03-06
 
 // Main.exe made a link to another game file, or another game file renamed
 // over it, after start-up: neither the other file nor the one found at
@@ -321,17 +337,8 @@ TEST_F(AnotherProgramAtTheFile, ALockHeldElsewhereFailsTheSaveUntilItIsGivenUp) 
 // file closed; then they end the run. The save is stopped after its first
 // write until the signals are sent.
 TEST_F(AnotherProgramAtTheFile, SignalsSentDuringASaveWaitUntilItIsComplete) {
-  MakeGameFile(NoDefaultsLayout());
-  SetTimes(GameFile, Accessed, Written);
   const std::string pause = Root + "/paused";
-  ASSERT_TRUE(StartWith(Watched({{"WATCH_MAIN_EXE_PAUSE", pause}, {"WATCH_MAIN_EXE_PAUSE_AT", "1"}})));
-  ASSERT_TRUE(SendAndWait("D", MainRows.Answer, U8(u8"确认都恢复到默认值吗")));
-  ASSERT_TRUE(SendAndWait("y", MainRows.Answer, U8(u8"已恢复到默认值")));
-  Screen().Send(Enter);
-  ASSERT_TRUE(WaitMainMenu());
-  ASSERT_TRUE(SendAndWait("s", MainRows.Answer, Save.Question));
-  Screen().Send("y");
-  ASSERT_TRUE(Screen().WaitUntil([&] { return fs::exists(pause); }, "the save paused after its first write"));
+  ASSERT_NO_FATAL_FAILURE(SaveDefaultsPausedAfterTheFirstWrite(pause));
   Screen().Signal(SIGPWR);
   Screen().Signal(SIGRTMIN + 3);
   fs::remove(pause);
@@ -355,17 +362,8 @@ TEST_F(AnotherProgramAtTheFile, SignalsSentDuringASaveWaitUntilItIsComplete) {
 TEST_F(AnotherProgramAtTheFile, SignalsWithoutAHandlerWaitAndGiveTheTerminalBack) {
   for (const int signal : {32, 33, SIGRTMIN, SIGRTMAX, SIGPWR, SIGSTKFLT}) {
     SCOPED_TRACE("signal " + std::to_string(signal));
-    MakeGameFile(NoDefaultsLayout());
-    SetTimes(GameFile, Accessed, Written);
     const std::string pause = Root + "/paused";
-    ASSERT_TRUE(StartWith(Watched({{"WATCH_MAIN_EXE_PAUSE", pause}, {"WATCH_MAIN_EXE_PAUSE_AT", "1"}})));
-    ASSERT_TRUE(SendAndWait("D", MainRows.Answer, U8(u8"确认都恢复到默认值吗")));
-    ASSERT_TRUE(SendAndWait("y", MainRows.Answer, U8(u8"已恢复到默认值")));
-    Screen().Send(Enter);
-    ASSERT_TRUE(WaitMainMenu());
-    ASSERT_TRUE(SendAndWait("s", MainRows.Answer, Save.Question));
-    Screen().Send("y");
-    ASSERT_TRUE(Screen().WaitUntil([&] { return fs::exists(pause); }, "the save paused after its first write"));
+    ASSERT_NO_FATAL_FAILURE(SaveDefaultsPausedAfterTheFirstWrite(pause));
     Screen().Signal(signal);
     fs::remove(pause);
     const auto status = Screen().WaitExit(30s);

@@ -33,20 +33,42 @@ namespace {
 using FileIo::Access;
 using FileIo::Handle;
 
-// The instants behind FileTimes, in UTC: the local values would land an hour
-// off if the offset from UTC changed between start-up and a write.
+// A time of the file as captured at start-up: the instant behind the value
+// in FileTimes, in UTC (the local value would land an hour off if the offset
+// from UTC changed between start-up and a write).
 struct CapturedTime {
   bool Known = false;
   xUnit::FileInstant At;
 };
-std::array<CapturedTime, 3> capturedTimes{};
+
+// The record of the one file this run changes: what the check at start-up
+// found (its identity, its times, the correction's toggle), the 23 bytes the
+// load read, and, after each successful change, what that change wrote.
+// Every change takes it: the file must still be this one and still hold
+// these bytes. A byte group this run does not know (nothing loaded yet, or
+// its last write failed halfway) is not compared. Reading another copy of
+// the game (its backup) makes a record of its own and leaves this one alone.
+struct CheckedGameFile {
+  bool HasIdentity = false;
+  FileIo::FileIdentity Identity;
+  std::array<CapturedTime, 3> Times{};
+  bool HasTable = false;
+  ParameterTable Table{};
+  // The correction's bytes known so far, from the first: its toggle from
+  // the check at start-up (whose state is what a second correction would
+  // undo), all thirteen once this run's own correction wrote them. The ten
+  // fixed bytes are not read at start-up: every correction writes the same
+  // values there.
+  std::size_t CorrectionKnown = 0;
+  std::array<PatchPoint, 13> Correction{};
+};
+CheckedGameFile gameFile;
 
 constexpr std::array<xUnit::FileTimeKind, 3> TimeKinds = {xUnit::Creation, xUnit::LastWrite, xUnit::LastAccess};
 
 // Captures one time of the file at path: its instant, and its local value for
 // FileTimes (0 when there is none).
-xUnit::DateTime CaptureTime(const std::string& path, std::size_t index) {
-  CapturedTime& time = capturedTimes[index];
+xUnit::DateTime CaptureTime(const std::string& path, std::size_t index, CapturedTime& time) {
   time.Known = xUnit::GetFileInstant(path, TimeKinds[index], time.At);
   return time.Known ? xUnit::LocalDateTime(time.At) : 0;
 }
@@ -71,34 +93,14 @@ bool RestorableInstant(const xUnit::FileInstant& captured, xUnit::FileInstant& e
 // meanwhile would get them. A time that cannot be set (a birth time on POSIX,
 // a time outside the MS-DOS range, a file the user may write but does not
 // own) is left as it is, and does not turn the write into a failure.
-void RestoreFileTimes(Handle file) {
+void RestoreFileTimes(const CheckedGameFile& record, Handle file) {
   for (std::size_t index = 0; index < TimeKinds.size(); ++index) {
     xUnit::FileInstant even;
-    if (capturedTimes[index].Known && RestorableInstant(capturedTimes[index].At, even)) {
+    if (record.Times[index].Known && RestorableInstant(record.Times[index].At, even)) {
       FileIo::SetTime(file, TimeKinds[index], even);
     }
   }
 }
-
-// What this run knows of the one file it changes. The identity comes from
-// the check at start-up; the bytes from the check (the correction's) and
-// the load (the 23), and each own successful change replaces what it wrote.
-// A byte group this run does not know (nothing loaded yet, or its last write
-// failed halfway) is not compared.
-struct Knowledge {
-  bool HasIdentity = false;
-  FileIo::FileIdentity Identity;
-  bool HasTable = false;
-  ParameterTable Table{};
-  // The correction's bytes known so far, from the first: its toggle from
-  // the check at start-up (whose state is what a second correction would
-  // undo), all thirteen once this run's own correction wrote them. The ten
-  // fixed bytes are not read at start-up: every correction writes the same
-  // values there.
-  std::size_t CorrectionKnown = 0;
-  std::array<PatchPoint, 13> Correction{};
-};
-Knowledge known;
 
 WriteReport lastReport{};
 // The first change that found no locks on the file system said so.
@@ -211,12 +213,12 @@ bool HoldsValues(Handle file, const Points& points) {
   });
 }
 
-// True when the open file is the one the check at start-up passed (any file
-// when no check has passed in this run).
-bool IsCheckedFile(Handle file) {
-  if (!known.HasIdentity) return true;
+// True when the open file is the one the record's check passed (any file
+// when no check has passed).
+bool IsCheckedFile(const CheckedGameFile& record, Handle file) {
+  if (!record.HasIdentity) return true;
   FileIo::FileIdentity identity;
-  return FileIo::GetIdentity(file, identity) && identity == known.Identity;
+  return FileIo::GetIdentity(file, identity) && identity == record.Identity;
 }
 
 bool IsMarker(const std::array<char, 4>& bytes) {
@@ -248,13 +250,13 @@ bool IsKnownReleaseAt(const std::string& path) {
 // "<path>.bak", unless anything of that name exists. The backup is a safety
 // net, not a condition: when it cannot be made the change goes on. True when
 // a usable backup (the known release) is at that name afterwards.
-bool BackUpOnce(const std::string& path, Handle file) noexcept {
+bool BackUpOnce(const CheckedGameFile& record, const std::string& path, Handle file) noexcept {
   // The backup gets the times captured at start-up, before this run's own
   // reads could move the access time.
   FileIo::CopyTimes times;
-  if (capturedTimes[0].Known) times.Creation = &capturedTimes[0].At;
-  if (capturedTimes[1].Known) times.LastWrite = &capturedTimes[1].At;
-  if (capturedTimes[2].Known) times.LastAccess = &capturedTimes[2].At;
+  if (record.Times[0].Known) times.Creation = &record.Times[0].At;
+  if (record.Times[1].Known) times.LastWrite = &record.Times[1].At;
+  if (record.Times[2].Known) times.LastAccess = &record.Times[2].At;
   try {
     const std::string backup = path + ".bak";
     return FileIo::CopyToNewFile(file, backup, times) || IsKnownReleaseAt(backup);
@@ -270,10 +272,10 @@ std::string SizeLimitReason(std::uint64_t end) {
   return "file-size limit: offset " + std::to_string(end - 1) + " cannot be written";
 }
 
-// The protocol of every change. The file is locked against other writers
-// (where the file system has locks), then it must still be the file checked
-// at start-up, still the known release, unchanged must be true (it still
-// holds what this run last knew), and the file-size limit must let every
+// The protocol of every change of the file the record describes. The file is
+// locked against other writers (where the file system has locks), then it
+// must still be the file the record's check passed, still the known release,
+// unchanged must be true (it still holds what the record knows), and the file-size limit must let every
 // byte up to end be written; if any of that fails, nothing is written. From
 // the backup until the times are back on the file and it is closed, no
 // signal can end the run. Times go back only after a complete write, one
@@ -283,7 +285,8 @@ std::string SizeLimitReason(std::uint64_t end) {
 // began tells whether writing began: after a failure past that point the
 // file may hold some of the new bytes.
 template <typename Unchanged, typename Write>
-bool ChangeGameFile(const std::string& path, std::uint64_t end, bool& began, Unchanged&& unchanged, Write&& write) {
+bool ChangeGameFile(const CheckedGameFile& record, const std::string& path, std::uint64_t end, bool& began,
+                    Unchanged&& unchanged, Write&& write) {
   bool held = false;
   bool elsewhere = false;
   bool unlocked = false;
@@ -306,7 +309,7 @@ bool ChangeGameFile(const std::string& path, std::uint64_t end, bool& began, Unc
         lockFailed = true;
         return false;
     }
-    if (!IsCheckedFile(file) || !IsKnownRelease(file) || !unchanged(file)) {
+    if (!IsCheckedFile(record, file) || !IsKnownRelease(file) || !unchanged(file)) {
       elsewhere = true;
       return false;
     }
@@ -316,9 +319,9 @@ bool ChangeGameFile(const std::string& path, std::uint64_t end, bool& began, Unc
     }
     FileIo::HoldTermination();
     held = true;
-    backedUp = BackUpOnce(path, file);
+    backedUp = BackUpOnce(record, path, file);
     if (!write(file)) return false;
-    RestoreFileTimes(file);
+    RestoreFileTimes(record, file);
     return FileIo::Flush(file) && FileIo::GetIdentity(file, written);
   });
   // A file renamed over the path, or the path removed, while the bytes went
@@ -345,52 +348,70 @@ bool ChangeGameFile(const std::string& path, std::uint64_t end, bool& began, Unc
 }
 
 // A change of the correction's bytes under the protocol above (after the 23
-// values of table when one is given): compared with what this run knows of
+// values of table when one is given): compared with what the record knows of
 // them, then choose(file, points) picks the thirteen bytes to write. What
-// was written is what this run knows from then on.
+// was written is what the record knows from then on.
 template <typename Choose>
-bool ChangeCorrection(const std::string& path, const ParameterTable* table, Choose&& choose) {
+bool ChangeCorrection(CheckedGameFile& record, const std::string& path, const ParameterTable* table, Choose&& choose) {
   std::array<PatchPoint, 13> points{};
   bool began = false;
   const auto tableOrder = table != nullptr ? InSaveOrder(*table) : std::array<PatchPoint, PatchPointCount>{};
   const std::span<const PatchPoint> tablePoints(tableOrder.data(), table != nullptr ? tableOrder.size() : 0);
   const bool changed = ChangeGameFile(
-      path, std::max(EndOf(tablePoints), EndOf(CorrectionPoints({}))), began,
-      [&tablePoints](Handle file) noexcept {
-        return (tablePoints.empty() || !known.HasTable || HoldsValues(file, known.Table)) &&
-               HoldsValues(file, std::span<const PatchPoint>(known.Correction.data(), known.CorrectionKnown));
+      record, path, std::max(EndOf(tablePoints), EndOf(CorrectionPoints({}))), began,
+      [&tablePoints, &record](Handle file) noexcept {
+        return (tablePoints.empty() || !record.HasTable || HoldsValues(file, record.Table)) &&
+               HoldsValues(file, std::span<const PatchPoint>(record.Correction.data(), record.CorrectionKnown));
       },
       [&](Handle file) noexcept {
         return choose(file, points) && WriteRuns(file, tablePoints) && WriteRuns(file, CorrectionWriteOrder(points));
       });
   if (changed) {
-    known.Correction = points;
-    known.CorrectionKnown = points.size();
+    record.Correction = points;
+    record.CorrectionKnown = points.size();
     if (table != nullptr) {
-      known.Table = *table;
-      known.HasTable = true;
+      record.Table = *table;
+      record.HasTable = true;
     }
   } else if (began) {
     // A write that failed halfway: the file holds old and new bytes.
-    known.CorrectionKnown = 0;
-    if (table != nullptr) known.HasTable = false;
+    record.CorrectionKnown = 0;
+    if (table != nullptr) record.HasTable = false;
   }
   return changed;
+}
+
+// Reads the correction's thirteen bytes from the open file, as CorrectionState
+// holds them.
+bool ReadCorrectionBytes(Handle file, CorrectionState& state) noexcept {
+  if (!FileIo::ReadAt(file, CorrectionToggleOffset, state.data(), 3)) return false;
+  for (std::size_t step = 0; step < CorrectionBytes.size(); ++step) {
+    if (!ReadByte(file, CorrectionBytes[step].Offset, state[3 + step])) return false;
+  }
+  return true;
+}
+
+// Reads the byte at each row's offset into the row's value, in order.
+bool ReadTableBytes(Handle file, ParameterTable& table) noexcept {
+  for (PatchPoint& row : table) {
+    if (!ReadByte(file, row.Offset, row.Value)) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 bool CheckGameFile(const std::string& path) {
-  known = Knowledge{};
+  gameFile = CheckedGameFile{};
   if (!xUnit::FileExists(path)) return false;
 
   // Captured before the file is opened, and kept even when the file is
   // rejected below.
-  FileTimes.Creation = CaptureTime(path, 0);
-  FileTimes.LastWrite = CaptureTime(path, 1);
-  FileTimes.LastAccess = CaptureTime(path, 2);
+  FileTimes.Creation = CaptureTime(path, 0, gameFile.Times[0]);
+  FileTimes.LastWrite = CaptureTime(path, 1, gameFile.Times[1]);
+  FileTimes.LastAccess = CaptureTime(path, 2, gameFile.Times[2]);
 
-  Knowledge checked;
+  CheckedGameFile checked = gameFile;
   const bool passed = FileIo::WithExistingFile(path, Access::ReadOnly, [&checked](Handle file) noexcept {
     std::array<std::uint8_t, 3> toggle{};
     if (!IsKnownRelease(file) || !FileIo::GetIdentity(file, checked.Identity) ||
@@ -403,7 +424,7 @@ bool CheckGameFile(const std::string& path) {
   if (passed) {
     checked.HasIdentity = true;
     checked.CorrectionKnown = 3;
-    known = checked;
+    gameFile = checked;
   }
   return passed;
 }
@@ -412,17 +433,26 @@ bool LoadTable(const std::string& path, ParameterTable& table) {
   // Straight into the rows: after a failure the rows read so far hold the
   // file's bytes and the rest keep what they had.
   const bool loaded = FileIo::WithExistingFile(path, Access::ReadOnly, [&table](Handle file) noexcept {
-    if (!IsCheckedFile(file)) return false;
-    for (PatchPoint& row : table) {
-      if (!ReadByte(file, row.Offset, row.Value)) return false;
-    }
-    return true;
+    return IsCheckedFile(gameFile, file) && ReadTableBytes(file, table);
   });
   if (loaded) {
-    known.Table = table;
-    known.HasTable = true;
+    gameFile.Table = table;
+    gameFile.HasTable = true;
   }
   return loaded;
+}
+
+bool ReadGameCopy(const std::string& path, ParameterTable& table, CorrectionState& state) {
+  ParameterTable copyTable = table;
+  CorrectionState copyState{};
+  const bool read = FileIo::WithExistingFile(path, Access::ReadOnly, [&](Handle file) noexcept {
+    return IsKnownRelease(file) && ReadTableBytes(file, copyTable) && ReadCorrectionBytes(file, copyState);
+  });
+  if (read) {
+    table = copyTable;
+    state = copyState;
+  }
+  return read;
 }
 
 bool SaveTable(const std::string& path, const ParameterTable& table) {
@@ -430,20 +460,21 @@ bool SaveTable(const std::string& path, const ParameterTable& table) {
   bool began = false;
   const auto ordered = InSaveOrder(table);
   const bool saved = ChangeGameFile(
-      path, EndOf(ordered), began, [](Handle file) noexcept { return !known.HasTable || HoldsValues(file, known.Table); },
+      gameFile, path, EndOf(ordered), began,
+      [](Handle file) noexcept { return !gameFile.HasTable || HoldsValues(file, gameFile.Table); },
       [&ordered](Handle file) noexcept { return WriteRuns(file, ordered); });
   if (saved) {
-    known.Table = table;
-    known.HasTable = true;
+    gameFile.Table = table;
+    gameFile.HasTable = true;
   } else if (began) {
     // A write that failed halfway: the file holds old and new bytes.
-    known.HasTable = false;
+    gameFile.HasTable = false;
   }
   return saved;
 }
 
 bool ApplyCorrection(const std::string& path) {
-  return ChangeCorrection(path, nullptr, [](Handle file, std::array<PatchPoint, 13>& points) noexcept {
+  return ChangeCorrection(gameFile, path, nullptr, [](Handle file, std::array<PatchPoint, 13>& points) noexcept {
     std::array<std::uint8_t, 3> toggle{};
     if (!FileIo::ReadAt(file, CorrectionToggleOffset, toggle.data(), toggle.size())) return false;
     // Only the first byte decides: state A becomes B, anything else A.
@@ -476,37 +507,34 @@ void SetBeforeHeldSignalEnds(void (*giveBack)()) { beforeHeldSignalEnds = giveBa
 // The correction's bytes on their own, for showing its state and for putting
 // back the state of a copy of the file.
 bool KnownCorrectionToggle(std::array<std::uint8_t, 3>& toggle) {
-  if (known.CorrectionKnown < toggle.size()) return false;
-  for (std::size_t i = 0; i < toggle.size(); ++i) toggle[i] = known.Correction[i].Value;
+  if (gameFile.CorrectionKnown < toggle.size()) return false;
+  for (std::size_t i = 0; i < toggle.size(); ++i) toggle[i] = gameFile.Correction[i].Value;
   return true;
 }
 
 bool ReadCorrectionState(const std::string& path, CorrectionState& state) {
   bool checkedFile = false;
   const bool read = FileIo::WithExistingFile(path, Access::ReadOnly, [&state, &checkedFile](Handle file) noexcept {
-    if (!FileIo::ReadAt(file, CorrectionToggleOffset, state.data(), 3)) return false;
-    for (std::size_t step = 0; step < CorrectionBytes.size(); ++step) {
-      if (!ReadByte(file, CorrectionBytes[step].Offset, state[3 + step])) return false;
-    }
-    checkedFile = known.HasIdentity && IsCheckedFile(file);
+    if (!ReadCorrectionBytes(file, state)) return false;
+    checkedFile = gameFile.HasIdentity && IsCheckedFile(gameFile, file);
     return true;
   });
   if (read && checkedFile) {
-    known.Correction = PointsOf(state);
-    known.CorrectionKnown = known.Correction.size();
+    gameFile.Correction = PointsOf(state);
+    gameFile.CorrectionKnown = gameFile.Correction.size();
   }
   return read;
 }
 
 bool WriteCorrectionState(const std::string& path, const CorrectionState& state) {
-  return ChangeCorrection(path, nullptr, [&state](Handle, std::array<PatchPoint, 13>& points) noexcept {
+  return ChangeCorrection(gameFile, path, nullptr, [&state](Handle, std::array<PatchPoint, 13>& points) noexcept {
     points = PointsOf(state);
     return true;
   });
 }
 
 bool WriteTableAndCorrection(const std::string& path, const ParameterTable& table, const CorrectionState& state) {
-  return ChangeCorrection(path, &table, [&state](Handle, std::array<PatchPoint, 13>& points) noexcept {
+  return ChangeCorrection(gameFile, path, &table, [&state](Handle, std::array<PatchPoint, 13>& points) noexcept {
     points = PointsOf(state);
     return true;
   });

@@ -135,9 +135,10 @@ void RestoreDefaults();
 
 // True when a regular file exists at path and is the known release. Captures
 // FileTimes whenever a file exists there, even when it is then rejected. A
-// file that passes becomes the one file this run changes: its identity and
-// the correction's bytes are kept, and what an earlier check kept is
-// forgotten.
+// file that passes becomes the one file this run changes: the module keeps
+// one record of it (its identity, its times, the bytes this run knows of it)
+// that every later load and change takes, and what an earlier check kept is
+// forgotten. Run once, at start-up.
 bool CheckGameFile(const std::string& path);
 
 // Reads the byte at each row's offset into the row's value, positions 1 to
@@ -210,6 +211,13 @@ bool KnownCorrectionToggle(std::array<std::uint8_t, 3>& toggle);
 // Reads all the correction's bytes. Read from the file that CheckGameFile
 // passed, they are what this run knows of them from now on.
 bool ReadCorrectionState(const std::string& path, CorrectionState& state);
+
+// Reads another copy of the game (its backup): true when the file at path is
+// the known release and both the 23 values, at the offsets of table's rows,
+// and the correction's bytes were read into table and state. On false both
+// are left as they were. The file that CheckGameFile passed stays the one
+// this run changes, with everything the run knows of it.
+bool ReadGameCopy(const std::string& path, ParameterTable& table, CorrectionState& state);
 
 // Writes the correction's bytes as given (to put back a copy's state), in the
 // same careful way and under the same conditions as ApplyCorrection.

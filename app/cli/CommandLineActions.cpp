@@ -157,19 +157,15 @@ bool KnownToggle(std::array<std::uint8_t, 3>& toggle) {
 }
 
 // The backup beside the game file, when it is the known release: its patch
-// bytes and its correction's bytes. Reading it takes the check of the game
-// file, so the game file is loaded again after it (CurrentTable included).
+// bytes and its correction's bytes. The game file stays the one checked and
+// loaded: reading the backup forgets nothing of it.
 struct Backup {
   xData::ParameterTable Table;
   xData::CorrectionState Correction;
 };
-std::optional<Backup> ReadBackup(const std::optional<std::string>& gameArgument, bool& gameLoaded) {
+std::optional<Backup> ReadBackup() {
   Backup backup{xData::DefaultTable, {}};
-  const std::string path = GamePath + ".bak";
-  const bool usable = xData::CheckGameFile(path) && xData::LoadTable(path, backup.Table) &&
-                      xData::ReadCorrectionState(path, backup.Correction);
-  gameLoaded = LoadGameFile(gameArgument);
-  if (!usable) return std::nullopt;
+  if (!xData::ReadGameCopy(GamePath + ".bak", backup.Table, backup.Correction)) return std::nullopt;
   return backup;
 }
 
@@ -389,11 +385,7 @@ int Import(const CommandLine& line) {
     if (*read.Correction) {
       change.Correction = AppliedCorrection();
     } else {
-      const xData::ParameterTable wanted = xData::CurrentTable;
-      bool gameLoaded = false;
-      const std::optional<Backup> backup = ReadBackup(line.GameArgument, gameLoaded);
-      if (!gameLoaded) return ExitFailure;
-      xData::CurrentTable = wanted;
+      const std::optional<Backup> backup = ReadBackup();
       if (!backup || CorrectionInForce({backup->Correction[0], backup->Correction[1], backup->Correction[2]})) {
         Complain(Say(Message::NoBackupForCorrection, {Shown(GamePath + ".bak")}));
         return ExitFailure;
@@ -430,9 +422,7 @@ int ImportSettings(const CommandLine& line) {
 
 int RestoreFromBackup(const CommandLine& line) {
   if (!LoadGameFile(line.GameArgument)) return ExitFailure;
-  bool gameLoaded = false;
-  const std::optional<Backup> backup = ReadBackup(line.GameArgument, gameLoaded);
-  if (!gameLoaded) return ExitFailure;
+  const std::optional<Backup> backup = ReadBackup();
   if (!backup) {
     Complain(Say(Message::NoUsableBackup, {Shown(GamePath + ".bak")}));
     return ExitFailure;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cstdio>
 #include <set>
 
 #include "GameDataTestSupport.h"
@@ -183,6 +184,75 @@ TEST(GameFileWrites, PutTheCapturedTimestampsBack) {
   ASSERT_TRUE(xData::SaveTable(path, xData::CurrentTable));
   expectRestored("save after the correction");
   EXPECT_EQ(Contents(path)[At(xData::CurrentTable, xData::RulerMayBeStrategist).Offset], 0);
+}
+
+// The backup is read as a copy of the game: its bytes come back, while the
+// game file stays the one the run changes, with its own times and what the
+// run knows of it; a copy that is not the known release leaves both alone.
+TEST(ReadGameCopy, ReadsTheBackupAndTheGameStaysTheFileThatIsChanged) {
+  TempDir dir;
+  const std::string path = MakeFile(dir);
+  GameFileLayout copyLayout;
+  copyLayout.Positions = {{xData::FormationChance, 55}, {xData::VardocReceiver, 9}};
+  for (std::size_t i = 0; i < StateA.size(); ++i) copyLayout.Bytes[Toggle + static_cast<std::uint32_t>(i)] = StateA[i];
+  const std::string copy = MakeFile(dir, copyLayout, "Main.exe.bak");
+  GameFileLayout shortLayout;
+  shortLayout.Size = xData::GameFileSize - 1;
+  const std::string notRelease = MakeFile(dir, shortLayout, "Short.exe");
+  const LocalMoment gameWritten{2021, 3, 4, 13, 45, 58, 0};
+  ASSERT_TRUE(SetTimes(path, gameWritten.ToTimespec(), gameWritten.ToTimespec()));
+  ASSERT_TRUE(SetTimes(copy, LocalMoment{2019, 1, 2, 3, 4, 6, 0}.ToTimespec(), LocalMoment{2019, 1, 2, 3, 4, 6, 0}.ToTimespec()));
+
+  ASSERT_TRUE(xData::CheckGameFile(path));
+  xData::InitDefaults();
+  ASSERT_TRUE(xData::LoadTable(path, xData::CurrentTable));
+  const double gameTime = xData::FileTimes.LastWrite;
+
+  xData::ParameterTable table = xData::DefaultTable;
+  xData::CorrectionState state{};
+  ASSERT_TRUE(xData::ReadGameCopy(copy, table, state));
+  EXPECT_EQ(At(table, xData::FormationChance).Value, 55);
+  EXPECT_EQ(At(table, xData::VardocReceiver).Value, 9);
+  EXPECT_EQ(At(table, xData::RulerMayBeStrategist).Value, At(xData::DefaultTable, xData::RulerMayBeStrategist).Value);
+  EXPECT_EQ((std::array<std::uint8_t, 3>{state[0], state[1], state[2]}), StateA);
+  for (std::size_t i = 0; i < xData::CorrectionBytes.size(); ++i) {
+    EXPECT_EQ(state[3 + i], Contents(copy)[xData::CorrectionBytes[i].Offset]) << i;
+  }
+
+  const xData::ParameterTable tableBefore = table;
+  const xData::CorrectionState stateBefore = state;
+  EXPECT_FALSE(xData::ReadGameCopy(notRelease, table, state));
+  EXPECT_TRUE(SameTable(table, tableBefore));
+  EXPECT_EQ(state, stateBefore);
+
+  EXPECT_EQ(xData::FileTimes.LastWrite, gameTime);
+  std::array<std::uint8_t, 3> toggle{};
+  ASSERT_TRUE(xData::KnownCorrectionToggle(toggle));
+  EXPECT_EQ(toggle, ToggleBytes(Contents(path)));
+  // A byte changed by another program since the load still stops the save.
+  std::vector<std::uint8_t> changed = Contents(path);
+  changed[At(xData::CurrentTable, xData::FormationChance).Offset] = 77;
+  {
+    std::FILE* file = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fseek(file, At(xData::CurrentTable, xData::FormationChance).Offset, SEEK_SET), 0);
+    ASSERT_EQ(std::fputc(77, file), 77);
+    ASSERT_EQ(std::fclose(file), 0);
+  }
+  EXPECT_FALSE(xData::SaveTable(path, table));
+  EXPECT_EQ(Contents(path), changed);
+  // Put back, the save of the copy's table goes to the game with the game's times.
+  {
+    std::FILE* file = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fseek(file, At(xData::CurrentTable, xData::FormationChance).Offset, SEEK_SET), 0);
+    ASSERT_EQ(std::fputc(At(xData::CurrentTable, xData::FormationChance).Value, file),
+              At(xData::CurrentTable, xData::FormationChance).Value);
+    ASSERT_EQ(std::fclose(file), 0);
+  }
+  ASSERT_TRUE(xData::SaveTable(path, table));
+  EXPECT_EQ(Contents(path)[At(table, xData::FormationChance).Offset], 55);
+  EXPECT_EQ(StatOf(path).st_mtim.tv_sec, gameWritten.EvenSecond().tv_sec);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "menus/NumberRule.h"
+#include "settings/NumberRule.h"
 
 namespace {
 

@@ -21,11 +21,12 @@
 #include "platform/PlainText.h"
 #include "platform/Process.h"
 #include "Program.h"
-#include "menus/SaveRule.h"
+#include "settings/SaveRule.h"
 #include "cli/SettingsFile.h"
 #include "cli/SettingsFileIo.h"
-#include "cli/SettingsTable.h"
+#include "cli/SettingLabels.h"
 #include "cli/SettingsText.h"
+#include "settings/SettingsModel.h"
 #include "SharedState.h"
 #include "xData.h"
 #include "xUnit.h"
@@ -73,15 +74,24 @@ std::string GameFileLine() { return Say(Message::GameFileIs, {Shown(FullPath(Gam
 // Every setting's value in CurrentTable as a settings file writes it.
 std::vector<std::string> SettingValues() {
   std::vector<std::string> values;
-  for (const Setting& setting : AllSettings()) values.push_back(ValueText(setting));
+  for (const Setting& setting : AllSettings()) values.push_back(FileValueText(setting, xData::CurrentTable));
   return values;
 }
 
-int PatchBytesDiffering(const xData::ParameterTable& a, const xData::ParameterTable& b, int first = 1,
-                        int last = xData::PatchPointCount) {
+int PatchBytesDiffering(const xData::ParameterTable& a, const xData::ParameterTable& b) {
   int count = 0;
-  for (int position = first; position <= last; ++position) {
+  for (int position = 1; position <= xData::PatchPointCount; ++position) {
     count += xData::At(a, position).Value != xData::At(b, position).Value;
+  }
+  return count;
+}
+
+// The patch bytes of one setting that differ.
+int SettingBytesDiffering(const Setting& setting, const xData::ParameterTable& a, const xData::ParameterTable& b) {
+  const KeptPoints kept = PatchPointsOf(setting);
+  int count = 0;
+  for (std::size_t index = 0; index < kept.Count; ++index) {
+    count += xData::At(a, kept.Positions[index]).Value != xData::At(b, kept.Positions[index]).Value;
   }
   return count;
 }
@@ -98,8 +108,7 @@ std::string ChangeLines(const std::vector<std::string>& before, const xData::Par
       lines += std::string(setting.Name) + ": " + before[index] + " -> " + after[index] + "\n";
       continue;
     }
-    const PositionSpan span = PositionsOf(setting);
-    const int bytes = PatchBytesDiffering(tableBefore, xData::CurrentTable, span.First, span.Last);
+    const int bytes = SettingBytesDiffering(setting, tableBefore, xData::CurrentTable);
     if (bytes > 0) lines += Say(Message::UsualForm, {setting.Name, std::to_string(bytes)}) + "\n";
   }
   return lines;
@@ -256,18 +265,22 @@ int ShowSettings(const CommandLine& line) {
   std::array<std::uint8_t, 3> toggle{};
   if (!KnownToggle(toggle)) return ExitFailure;
   // Each menu's title, then its lines with a value; the correction closes
-  // the main menu's part, as its line comes last there.
+  // its own menu's part, as its line comes last there.
   std::string text;
-  bool titled[2] = {false, false};
+  std::string title;
+  const std::string correctionTitle = CorrectionTitle();
+  const auto closePart = [&] {
+    if (title == correctionTitle) text += std::string(CorrectionLabel()) + CorrectionValue(toggle) + "\n";
+  };
   for (const Setting& setting : AllSettings()) {
-    if (titled[setting.WarPower]) {
-      text += std::string(LabelOf(setting)) + ShownValue(setting) + "\n";
-      continue;
+    if (TitleOf(setting) != title) {
+      closePart();
+      title = TitleOf(setting);
+      text += title + "\n";
     }
-    if (setting.WarPower) text += std::string(CorrectionLabel()) + CorrectionValue(toggle) + "\n";
-    text += TitleOf(setting) + "\n" + std::string(LabelOf(setting)) + ShownValue(setting) + "\n";
-    titled[setting.WarPower] = true;
+    text += std::string(LabelOf(setting)) + ShownValueOf(setting, xData::CurrentTable).Text + "\n";
   }
+  closePart();
   if (!PrintText(text)) {
     Complain(Say(Message::CannotWriteOutput));
     return ExitUncaught;

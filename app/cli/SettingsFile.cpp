@@ -6,10 +6,11 @@
 #include <map>
 
 #include "cli/Messages.h"
-#include "menus/NumberRule.h"
-#include "platform/PlainText.h"
-#include "cli/SettingsTable.h"
+#include "cli/SettingLabels.h"
 #include "cli/SettingsText.h"
+#include "platform/PlainText.h"
+#include "settings/NumberRule.h"
+#include "settings/SettingsModel.h"
 #include "xData.h"
 
 namespace Adjustor {
@@ -78,7 +79,7 @@ std::optional<std::string_view> ClosestName(std::string_view name) {
 
 // The numbers a setting takes as CurrentTable stands, "5-95".
 std::string AllowedNumbers(const Setting& setting) {
-  const NumberRange range = RangeOf(setting);
+  const NumberRange range = SettingRange(setting, xData::CurrentTable);
   return std::to_string(range.Low) + "-" + std::to_string(range.High);
 }
 
@@ -98,23 +99,30 @@ std::string ExportText(bool correctionInForce, std::string_view lineEnd, std::ve
   const auto correctionLine = [&] {
     const std::array<std::uint8_t, 3> toggle = correctionInForce ? xData::CorrectionStateA : xData::CorrectionStateB;
     text += std::string(lineEnd) +
-            CommentLine(TitleOf(AllSettings().front()) + " " + std::string(CorrectionLabel()) + CorrectionValue(toggle) + "  " +
+            CommentLine(CorrectionTitle() + " " + std::string(CorrectionLabel()) + CorrectionValue(toggle) + "  " +
                             Say(Message::Allowed, {"yes/no"}),
                         lineEnd) +
             AssignmentLine(CorrectionName, correctionInForce ? "yes" : "no", lineEnd);
   };
+  // The correction's line closes the settings of its own menu, as its row
+  // comes after them there.
+  const std::string correctionTitle = CorrectionTitle();
   bool correctionWritten = false;
+  bool inCorrectionMenu = false;
+  const xData::ParameterTable& table = xData::CurrentTable;
   for (const Setting& setting : AllSettings()) {
-    if (setting.WarPower && !correctionWritten) {
+    const std::string title = TitleOf(setting);
+    if (inCorrectionMenu && title != correctionTitle && !correctionWritten) {
       correctionLine();
       correctionWritten = true;
     }
+    inCorrectionMenu = title == correctionTitle;
     text += std::string(lineEnd) +
-            CommentLine(TitleOf(setting) + " " + std::string(LabelOf(setting)) + ShownValue(setting) + "  " +
+            CommentLine(title + " " + std::string(LabelOf(setting)) + ShownValueOf(setting, table).Text + "  " +
                             Say(Message::Allowed, {RangeText(setting)}),
                         lineEnd);
-    const std::string value = ValueText(setting);
-    if (IsUsualForm(setting)) {
+    const std::string value = FileValueText(setting, table);
+    if (IsUsualForm(setting, table)) {
       text += AssignmentLine(setting.Name, value, lineEnd);
     } else if (IsSwitch(setting)) {
       warnings.push_back(Say(Message::UnusualSwitch, {setting.Name}));
@@ -193,13 +201,13 @@ SettingsRead ApplySettingsText(std::string_view text) {
     const auto found = assignments.find(&setting);
     if (found == assignments.end()) continue;
     const Assignment& assignment = found->second;
-    if (!IsSwitch(setting) && std::to_string(assignment.Value) == ValueText(setting)) continue;
-    const NumberRange range = RangeOf(setting);
+    if (!IsSwitch(setting) && assignment.Value == SettingValue(setting, xData::CurrentTable)) continue;
+    const NumberRange range = SettingRange(setting, xData::CurrentTable);
     if (assignment.Value < range.Low || assignment.Value > range.High) {
       problems.push_back({assignment.Line, Say(Message::OutOfRange, {setting.Name, assignment.Text, AllowedNumbers(setting)})});
       continue;
     }
-    StoreSetting(setting, assignment.Value);
+    StoreSetting(setting, xData::CurrentTable, assignment.Value);
   }
 
   if (!problems.empty()) {

@@ -3,8 +3,9 @@
 #include "menus/ChangeNotes.h"
 #include "menus/MenuLoop.h"
 #include "menus/MenuTable.h"
+#include "menus/MenuSettings.h"
 #include "menus/MenuTableCheck.h"
-#include "menus/SaveRule.h"
+#include "settings/SaveRule.h"
 #include "menus/Screens.h"
 #include "SharedState.h"
 #include "xData.h"
@@ -38,50 +39,48 @@ Outcome RestoreDefaultValues() {
 }
 
 // The table is the menu: the rows with a label are drawn in this order, and
-// every row's keys select it. A switch is one row of this form:
-//   {.Key = '1', .Label = "...", .Kind = RowKind::Switch, .Question = "...(Y=是，N=否)",
-//    .Bytes = {{xData::SomePatchPoint, byte for Y, byte for N}, ...}},
-// naming its bytes by their names in xData.h.
+// every row's keys select it. A setting's row is of this form:
+//   {.Key = '1', .Label = "...", .Kind = RowKind::Setting, .Question = "...(Y=是，N=否)",
+//    .Setting = FindSetting("name")},
+// naming its setting by its name in the settings model, which says what the
+// row stores and shows; the rows of settings are the menu's span of the
+// model's table (MenuSettings.h), in its order.
 constexpr MenuRow Rows[] = {
     {.Key = '1',
      .Label = "                         [1].君主可任命自己为军师",
-     .Kind = RowKind::Switch,
+     .Kind = RowKind::Setting,
      .Question = "                       君主可任命自己为军师？(Y=是，N=否)",
-     .Bytes = {{xData::RulerMayBeStrategist, 0, 16}}},
+     .Setting = FindSetting("ruler_may_be_strategist")},
     {.Key = '2',
      .Label = "                         [2].进行赏赐不会消耗指令",
-     .Kind = RowKind::Switch,
+     .Kind = RowKind::Setting,
      .Question = "                       进行赏赐不会消耗指令？(Y=是，N=否)",
-     .Bytes = {{xData::RewardsKeepCommand, 0, 1}}},
+     .Setting = FindSetting("rewards_keep_command")},
     {.Key = '3',
      .Label = "                         [3].武将被俘后不会被剁掉",
-     .Kind = RowKind::Switch,
+     .Kind = RowKind::Setting,
      .Question = "                       战败被俘后不会被剁掉？(Y=是，N=否)",
-     .Bytes = {{xData::CapturedNotExecuted, 1, 2}}},
+     .Setting = FindSetting("captives_not_executed")},
     {.Key = '4',
      .Label = "                         [4].战场上学习阵型的几率",
-     .Kind = RowKind::Percentage,
+     .Kind = RowKind::Setting,
      .Question = "                         战胜后学习阵型的几率(5-95)：",
-     .Position = xData::FormationChance,
-     .Low = 5,
-     .High = 95},
+     .Setting = FindSetting("formation_learning_percent")},
     {.Key = '5',
      .Label = "                         [5].可重复任命同一个将军位",
-     .Kind = RowKind::Switch,
+     .Kind = RowKind::Setting,
      .Question = "                       可重复任命同一将军位？(Y=是，N=否)",
-     .Bytes = {{xData::GeneralPostRepeats, 0, 3}}},
+     .Setting = FindSetting("general_post_repeatable")},
     {.Key = '6',
      .Label = "                         [6].在情报中显示隐居的武将",
-     .Kind = RowKind::Switch,
+     .Kind = RowKind::Setting,
      .Question = "                       在情报中显示隐居武将？(Y=是，N=否)",
-     .Bytes = {{xData::SecludedShownByte1, 223, 95}, {xData::SecludedShownByte2, 0, 158}, {xData::SecludedShownByte3, 0, 161}}},
+     .Setting = FindSetting("show_secluded_officers")},
     {.Key = '7',
      .Label = "                         [7].被灭国的电脑君主必投降",
-     .Kind = RowKind::Switch,
+     .Kind = RowKind::Setting,
      .Question = "                       被灭的电脑君主必投降？(Y=是，N=否)",
-     .Bytes = {{xData::RulerSurrendersByte1, 233, 255},
-               {xData::RulerSurrendersByte2, 6, 118},
-               {xData::RulerSurrendersByte3, 1, 6}}},
+     .Setting = FindSetting("destroyed_ruler_surrenders")},
     {.Key = '8', .Label = "                         [8].武将必杀和隐藏武力数据调整", .Kind = RowKind::Submenu, .Open = WarPowerMenu},
     {.Key = '9',
      .Label = "                         [9].修正(有援军/智力与政治对调)",
@@ -108,7 +107,7 @@ constexpr MenuRow Rows[] = {
      .UnsavedQuestion = "                        确认不保存就退出吗？(Y=是，N=否)",
      .Leaves = true},
 };
-static_assert(MenuTableIsSound<Rows, MainMenuLines>());
+static_assert(MenuTableIsSound<Rows, MainMenuLines, MainMenuSettings>());
 
 constexpr MenuPage Page = {"                                 主 功 能 菜 单", Rows, "                         请选择："};
 
@@ -117,5 +116,12 @@ constexpr MenuPage Page = {"                                 主 功 能 菜 单
 void MainMenu() { RunMenu(Page); }
 
 const MenuPage& MainMenuPage() { return Page; }
+
+MenuLine CorrectionMenuLine() {
+  for (const MenuRow& row : Rows) {
+    if (row.Action == ApplyCorrectionNow) return {Page.Title, row.Label};
+  }
+  return {};
+}
 
 }  // namespace Adjustor

@@ -1,9 +1,10 @@
 // The shared command kinds of menu rows.
 #include "menus/MenuCommands.h"
 
-#include "menus/MenuValues.h"
 #include "menus/Prompts.h"
 #include "SharedState.h"
+#include "settings/SettingsModel.h"
+#include "xData.h"
 
 namespace Adjustor {
 
@@ -12,29 +13,19 @@ namespace {
 // The tag a command echoes beside the choice prompt: its key in brackets.
 std::string TagOf(const MenuRow& row) { return std::string("[") + static_cast<char>(row.Key) + "]"; }
 
-void SwitchCommand(const MenuRow& row) {
-  const Answer answer = AskYesNo(TagOf(row), row.Question, wConsole::Yellow);
-  if (answer == AnswerEsc) return;
-  ModifiedFlag = true;
-  for (const SwitchByte& byte : row.Bytes) {
-    if (byte.Position != xData::NoPatchPoint) SetValue(byte.Position, answer == AnswerYes ? byte.Yes : byte.No);
+void SettingCommand(const MenuRow& row) {
+  const Setting& setting = *row.Setting;
+  if (IsSwitch(setting)) {
+    const Answer answer = AskYesNo(TagOf(row), row.Question, wConsole::Yellow);
+    if (answer == AnswerEsc) return;
+    ModifiedFlag = true;
+    StoreSetting(setting, xData::CurrentTable, answer == AnswerYes ? 1 : 0);
+    return;
   }
+  const NumberRange range = SettingRange(setting, xData::CurrentTable);
+  NumberCommand(TagOf(row), row.Question, range.Low, range.High,
+                [&setting](int value) { StoreSetting(setting, xData::CurrentTable, value); });
 }
-
-}  // namespace
-
-void KeepNumber(const MenuRow& row, int value) {
-  if (row.Store != nullptr) {
-    row.Store(value);
-  } else if (row.Kind == RowKind::Officer && TwoByteOfficer(row)) {
-    SetValue(row.Position, value % 256);
-    SetValue(row.Position + 1, value / 256);
-  } else {
-    SetValue(row.Position, value);
-  }
-}
-
-namespace {
 
 bool ConfirmCommand(const MenuRow& row) {
   const bool unsaved = ModifiedFlag && !row.UnsavedQuestion.empty();
@@ -64,13 +55,8 @@ void NumberCommand(std::string_view tag, std::string_view prompt, int low, int h
 
 bool RunRow(const MenuRow& row) {
   switch (row.Kind) {
-    case RowKind::Switch:
-      SwitchCommand(row);
-      return true;
-    case RowKind::Percentage:
-    case RowKind::Count:
-    case RowKind::Officer:
-      NumberCommand(TagOf(row), row.Question, row.Low, row.High, [&row](int value) { KeepNumber(row, value); });
+    case RowKind::Setting:
+      if (row.Setting != nullptr) SettingCommand(row);
       return true;
     case RowKind::Confirm:
       return ConfirmCommand(row);

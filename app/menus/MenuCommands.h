@@ -1,6 +1,6 @@
 // What a menu row's key does, by the row's kind: one implementation of each
-// kind of command, which the menus' tables fill with their own texts,
-// positions and ranges.
+// kind of command, which the menus' tables fill with their own texts and
+// settings.
 #pragma once
 
 #include <functional>
@@ -9,10 +9,6 @@
 #include "menus/MenuTable.h"
 
 namespace Adjustor {
-
-// Keeps a number row's accepted value in CurrentTable as the row's kind (or
-// its own Store) keeps it.
-void KeepNumber(const MenuRow& row, int value);
 
 // Echoes tag, asks for a number in low..high with prompt; a value is handed
 // to store and sets ModifiedFlag. An empty or rejected line changes nothing.
@@ -24,10 +20,10 @@ void NumberCommand(std::string_view tag, std::string_view prompt, int low, int h
 // wipes the answer rows. Returns false when the answer to the row's question
 // was other than Y, true otherwise.
 //
-// - Switch: Y or N writes the bytes and sets ModifiedFlag (also when they do
-//   not change); Esc changes nothing.
-// - Percentage, Count, Officer: a typed number within the range is kept and
-//   sets ModifiedFlag; an empty or rejected line changes nothing.
+// - Setting, a switch: Y or N stores yes or no into CurrentTable and sets
+//   ModifiedFlag (also when the bytes do not change); Esc changes nothing.
+// - Setting, a number: a typed number within the setting's range is stored
+//   and sets ModifiedFlag; an empty or rejected line changes nothing.
 // - Confirm: Y blanks the answer row, runs Action and shows its outcome until
 //   Enter, Esc or Space; N shows OnNo the same way.
 bool RunRow(const MenuRow& row);

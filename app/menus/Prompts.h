@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "menus/NumberRule.h"
+#include "settings/NumberRule.h"
 
 namespace Adjustor {
 

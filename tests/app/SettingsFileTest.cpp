@@ -1,19 +1,17 @@
-// Settings files: the names and rows behind them, export and import through
+// Settings files: the menus' lines beside the settings, export and import through
 // CurrentTable, every kind of wrong line, and the encodings a file may come in.
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "cli/CommandLine.h"
 #include "SharedState.h"
 #include "TempDir.h"
-#include "menus/MenuCommands.h"
 #include "cli/Messages.h"
+#include "cli/SettingLabels.h"
 #include "cli/SettingsFile.h"
-#include "cli/SettingsTable.h"
 #include "PatchPointNames.h"
 #include "TestText.h"
 #include "xData.h"
@@ -34,27 +32,13 @@ class SettingsFile : public testing::Test {
   static int Byte(int position) { return xData::At(xData::CurrentTable, position).Value; }
 };
 
-TEST_F(SettingsFile, EveryPatchPointBelongsToExactlyOneNamedSetting) {
-  // The bytes each setting keeps, found by storing a value and seeing what
-  // moves: together they are the 23 patch points, none twice.
-  std::multiset<int> kept;
-  std::set<std::string> names;
+TEST_F(SettingsFile, EverySettingHasItsLineInAMenu) {
+  // The export's comments and --show print these beside each value.
   for (const Adjustor::Setting& setting : AllSettings()) {
-    EXPECT_TRUE(names.insert(std::string(setting.Name)).second) << setting.Name;
-    for (const char c : setting.Name) EXPECT_TRUE((c >= 'a' && c <= 'z') || c == '_') << setting.Name;
-    EXPECT_EQ(Adjustor::RowOf(setting).Key, setting.Key) << setting.Name;
-    xData::InitDefaults();
-    const xData::ParameterTable before = xData::CurrentTable;
-    const Adjustor::NumberRange range = Adjustor::RangeOf(setting);
-    const int other = Adjustor::ValueText(setting) == std::to_string(range.High) ? range.Low : range.High;
-    Adjustor::StoreSetting(setting, Adjustor::IsSwitch(setting) ? 1 : other);
-    for (int position = 1; position <= xData::PatchPointCount; ++position) {
-      if (xData::At(before, position).Value != Byte(position)) kept.insert(position);
-    }
+    EXPECT_FALSE(Adjustor::LabelOf(setting).empty()) << setting.Name;
+    EXPECT_FALSE(Adjustor::TitleOf(setting).empty()) << setting.Name;
   }
-  for (int position = 1; position <= xData::PatchPointCount; ++position) {
-    EXPECT_EQ(kept.count(position), 1u) << AdjustorTest::NameOf(position);
-  }
+  EXPECT_EQ(Adjustor::CorrectionTitle(), Adjustor::TitleOf(AllSettings().front()));
 }
 
 TEST_F(SettingsFile, ExportThenImportGivesBackTheSameTable) {

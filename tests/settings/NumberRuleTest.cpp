@@ -5,7 +5,7 @@
 #include <climits>
 #include <string>
 
-#include "menus/Prompts.h"
+#include "settings/NumberRule.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The consistency rule of saving: the three receivers of war power must be
 // told apart by the game, and Misrel's must be an officer number it can hold.
-#include "menus/SaveRule.h"
+#include "settings/SaveRule.h"
 
 namespace Adjustor {
 

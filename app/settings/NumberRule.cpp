@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "menus/NumberRule.h"
+#include "settings/NumberRule.h"
 
 #include <string>
 

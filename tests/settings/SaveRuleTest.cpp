@@ -1,7 +1,7 @@
 // The save refuses clashing receivers of hidden war power.
 #include <gtest/gtest.h>
 
-#include "menus/SaveRule.h"
+#include "settings/SaveRule.h"
 
 namespace {
 

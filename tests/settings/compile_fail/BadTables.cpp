@@ -1,0 +1,99 @@
+// Tables that the compile-time checks must refuse, one fault per case: the
+// build defines one BAD_<case> and compiles this file alone, expecting the
+// check's message and the note that names the entry, row or span. Without a
+// case the file compiles, so that a refusal is the case's own. Each bad
+// settings table is the real one with one change, so that nothing else in it
+// is wrong.
+#include <array>
+#include <cstddef>
+
+#include "menus/MenuSettings.h"
+#include "menus/MenuTableCheck.h"
+#include "settings/SettingsCheck.h"
+#include "settings/SettingsModel.h"
+
+namespace {
+
+using namespace Adjustor;
+
+using Table = std::array<Setting, SettingCount>;
+
+template <typename Change>
+constexpr Table Changed(Change change) {
+  Table table{};
+  for (std::size_t index = 0; index < SettingCount; ++index) table[index] = SettingTable[index];
+  change(table);
+  return table;
+}
+
+[[maybe_unused]] constexpr const Setting* S(std::size_t index) { return &SettingTable[index]; }
+
+#if defined(BAD_NAME_TWICE)
+constexpr Table Bad = Changed([](Table& t) { t[1].Name = t[0].Name; });
+#elif defined(BAD_CORRECTION_NAME)
+constexpr Table Bad = Changed([](Table& t) { t[2].Name = CorrectionName; });
+#elif defined(BAD_NAME_NOT_PLAIN)
+constexpr Table Bad = Changed([](Table& t) { t[3].Name = "Formation percent"; });
+#elif defined(BAD_POINT_WRITTEN_TWICE)
+// ruler_may_be_strategist writes rewards_keep_command's byte too.
+constexpr Table Bad = Changed([](Table& t) { t[0].Bytes[1] = {xData::RewardsKeepCommand, 0, 1}; });
+#elif defined(BAD_POINT_WRITTEN_BY_NONE)
+// The age no longer keeps its negation.
+constexpr Table Bad = Changed([](Table& t) {
+  t[11].Form = SettingForm::AsItsKind;
+  t[11].Other = xData::NoPatchPoint;
+});
+#elif defined(BAD_SWITCH_WITHOUT_BYTES)
+constexpr Table Bad = Changed([](Table& t) { t[4].Bytes[0] = {}; });
+#elif defined(BAD_SWITCH_NO_NOT_THE_RELEASE)
+constexpr Table Bad = Changed([](Table& t) { t[6].Bytes[2].No = 7; });
+#elif defined(BAD_NUMBER_AT_NO_POINT)
+constexpr Table Bad = Changed([](Table& t) { t[3].Position = xData::PatchPointNameEnd; });
+#elif defined(BAD_RANGE_BELOW_ZERO)
+constexpr Table Bad = Changed([](Table& t) { t[8].Low = -1; });
+#elif defined(BAD_RANGE_PAST_ITS_BYTE)
+constexpr Table Bad = Changed([](Table& t) { t[7].High = 256; });
+#elif defined(BAD_OFFICER_WITHOUT_HIGH_BYTE)
+// The last patch point has none after it for a high byte.
+constexpr Table Bad = Changed([](Table& t) {
+  t[15] = Setting{.Name = t[15].Name, .Kind = SettingKind::Officer, .Position = xData::SpecialKillBelowToo, .High = 300};
+});
+#elif defined(BAD_DISTANCE_FROM_A_LATER_BASE)
+constexpr Table Bad = Changed([](Table& t) { t[10].Other = xData::OskettYearsPerPoint; });
+#elif defined(BAD_KEPT_TWICE_WITHOUT_NEGATION)
+constexpr Table Bad = Changed([](Table& t) { t[11].Other = xData::NoPatchPoint; });
+#elif defined(BAD_SHOWN_BY_NUMBER_NOT_OFFICER)
+constexpr Table Bad = Changed([](Table& t) { t[7].Form = SettingForm::ShownByNumber; });
+#else
+constexpr Table Bad = Changed([](Table&) {});
+#endif
+static_assert(SettingTableIsSound<Bad>());
+
+#if defined(BAD_ROW_WITHOUT_SETTING)
+constexpr MenuRow Rows[] = {{.Key = '1', .Label = "[1]", .Kind = RowKind::Setting, .Question = "?", .Setting = S(0)},
+                            {.Key = '2', .Label = "[2]", .Kind = RowKind::Setting, .Question = "?"}};
+#elif defined(BAD_ROWS_OUT_OF_ORDER)
+constexpr MenuRow Rows[] = {{.Key = '1', .Label = "[1]", .Kind = RowKind::Setting, .Question = "?", .Setting = S(1)},
+                            {.Key = '2', .Label = "[2]", .Kind = RowKind::Setting, .Question = "?", .Setting = S(0)}};
+#elif defined(BAD_SETTING_WITHOUT_ROW)
+constexpr MenuRow Rows[] = {{.Key = '1', .Label = "[1]", .Kind = RowKind::Setting, .Question = "?", .Setting = S(0)},
+                            {.Key = '2', .Label = "[2]", .Kind = RowKind::Confirm, .Question = "?"}};
+#elif defined(BAD_SUBMENU_NAMES_SETTING)
+constexpr MenuRow Rows[] = {{.Key = '1', .Label = "[1]", .Kind = RowKind::Setting, .Question = "?", .Setting = S(0)},
+                            {.Key = '2', .Label = "[2]", .Kind = RowKind::Submenu, .Setting = S(1)}};
+#else
+constexpr MenuRow Rows[] = {{.Key = '1', .Label = "[1]", .Kind = RowKind::Setting, .Question = "?", .Setting = S(0)},
+                            {.Key = '2', .Label = "[2]", .Kind = RowKind::Command, .Setting = S(1)}};
+#endif
+static_assert(MenuTableIsSound<Rows, 2, SettingSpan{0, 2}>());
+
+#if defined(BAD_SPANS_WITH_A_GAP)
+constexpr SettingSpan Spans[] = {MainMenuSettings, {WarPowerMenuSettings.First + 1, WarPowerMenuSettings.Count - 1}};
+#elif defined(BAD_SPANS_SHORT_OF_THE_END)
+constexpr SettingSpan Spans[] = {MainMenuSettings, {WarPowerMenuSettings.First, WarPowerMenuSettings.Count - 1}};
+#else
+constexpr SettingSpan Spans[] = {MainMenuSettings, WarPowerMenuSettings};
+#endif
+static_assert(SpansPartition<Spans>());
+
+}  // namespace

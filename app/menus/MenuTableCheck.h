@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <iterator>
 #include <span>
+#include <string_view>
 #include <utility>
 
 #include "menus/MenuGeometry.h"
@@ -45,6 +46,33 @@ constexpr bool NamesNextOfSpan(std::span<const MenuRow> rows, std::size_t index,
          rows[index].Setting == &SettingTable[span.First + offset];
 }
 
+// The digits of a number of at most ten, written after text[length].
+constexpr std::size_t AppendNumber(char* text, std::size_t length, int number) {
+  char digits[12] = {};
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number > 0 && count < sizeof digits);
+  while (count > 0) text[length++] = digits[--count];
+  return length;
+}
+
+// A number's question spells the range it takes, "(5-95)": it must be the
+// range of the row's setting. A switch's question and a row whose range
+// moves with another value (a command of its own) spell none.
+constexpr bool QuestionSpellsItsRange(const MenuRow& row) {
+  if (row.Kind != RowKind::Setting || row.Setting == nullptr || IsSwitch(*row.Setting)) return true;
+  char range[32] = {};
+  std::size_t length = 0;
+  range[length++] = '(';
+  length = AppendNumber(range, length, row.Setting->Low);
+  range[length++] = '-';
+  length = AppendNumber(range, length, row.Setting->High);
+  range[length++] = ')';
+  return row.Question.find(std::string_view(range, length)) != std::string_view::npos;
+}
+
 template <const auto& Rows, std::size_t Index, SettingSpan Span>
 constexpr bool MenuRowIsSound() {
   constexpr const MenuRow& row = Rows[Index];
@@ -54,6 +82,7 @@ constexpr bool MenuRowIsSound() {
                 "a row that is neither a setting's row nor a command of its own names a setting");
   static_assert(row.Setting == nullptr || !row.Label.empty(), "a setting's row has no line to show its value on");
   static_assert(row.Kind != RowKind::Setting || !row.Question.empty(), "a setting's row has no question to ask");
+  static_assert(QuestionSpellsItsRange(row), "a number's question does not spell its setting's range as (Low-High)");
   static_assert(row.Setting == nullptr || NamesNextOfSpan(Rows, Index, Span),
                 "a row shows another setting than the next one of its menu's span of the settings model's table");
   return true;

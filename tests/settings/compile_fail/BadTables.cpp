@@ -87,6 +87,14 @@ constexpr MenuRow Rows[] = {{.Key = '1', .Label = "[1]", .Kind = RowKind::Settin
 #endif
 static_assert(MenuTableIsSound<Rows, 2, SettingSpan{0, 2}>());
 
+// A number's question spells its range; formation_learning_percent takes 5-95.
+#if defined(BAD_QUESTION_WITHOUT_ITS_RANGE)
+constexpr MenuRow RangeRows[] = {{.Key = '4', .Label = "[4]", .Kind = RowKind::Setting, .Question = "(5-96)", .Setting = S(3)}};
+#else
+constexpr MenuRow RangeRows[] = {{.Key = '4', .Label = "[4]", .Kind = RowKind::Setting, .Question = "(5-95)", .Setting = S(3)}};
+#endif
+static_assert(MenuTableIsSound<RangeRows, 1, SettingSpan{3, 1}>());
+
 #if defined(BAD_SPANS_WITH_A_GAP)
 constexpr SettingSpan Spans[] = {MainMenuSettings, {WarPowerMenuSettings.First + 1, WarPowerMenuSettings.Count - 1}};
 #elif defined(BAD_SPANS_SHORT_OF_THE_END)

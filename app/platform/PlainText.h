@@ -50,6 +50,11 @@ std::string NativeToGbk(std::string_view native);
 // elsewhere a line whose first character is the answer.
 bool ReadYesNo();
 
+// The answer from lines of standard input that is no console (a pipe, a
+// file, a terminal on POSIX): the first line that begins with Y or N
+// answers, any other line is passed over; the end of input counts as N.
+bool ReadYesNoLine();
+
 // Whether the player reads Chinese: on POSIX the first of LC_ALL,
 // LC_MESSAGES and LANG that is set begins with "zh"; on Windows the user's
 // interface language is Chinese.

@@ -27,14 +27,7 @@ std::string NativeToGbk(std::string_view native) {
   return codec.ToGbk(native);
 }
 
-bool ReadYesNo() {
-  for (;;) {
-    char answer[256] = {};
-    if (std::fgets(answer, sizeof answer, stdin) == nullptr) return false;
-    if (answer[0] == 'y' || answer[0] == 'Y') return true;
-    if (answer[0] == 'n' || answer[0] == 'N') return false;
-  }
-}
+bool ReadYesNo() { return ReadYesNoLine(); }
 
 bool PlayerReadsChinese() {
   for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {

@@ -77,14 +77,7 @@ std::string NativeToGbk(std::string_view native) { return std::string(native); }
 bool ReadYesNo() {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   DWORD mode = 0;
-  if (!GetConsoleMode(input, &mode)) {
-    for (;;) {
-      char answer[256] = {};
-      if (std::fgets(answer, sizeof answer, stdin) == nullptr) return false;
-      if (answer[0] == 'y' || answer[0] == 'Y') return true;
-      if (answer[0] == 'n' || answer[0] == 'N') return false;
-    }
-  }
+  if (!GetConsoleMode(input, &mode)) return ReadYesNoLine();
   FlushConsoleInputBuffer(input);
   for (;;) {
     INPUT_RECORD record{};

@@ -29,7 +29,7 @@ int ShowVersion(const CommandLine&) { return Answer(VersionLine(xUnit::GetProduc
 // A wrong command line: the problem and the usage on standard error, the
 // terminal untouched.
 int ShowMisuse(const CommandLine& line) {
-  ReportError(line.Problem);
+  PrintError(line.Problem + "\n");
   WriteText(StandardStream::Error, UsageText(SlashOptions));
   KeepErrorReportVisible();
   return ExitFailure;

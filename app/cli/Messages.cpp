@@ -107,6 +107,7 @@ constexpr MessageText Texts[] = {
      "无法在“{1}”旁边建立备份（目录不可写或已满）；修改将在没有备份的情况下进行"},
     {Message::ConfirmWrite, "Write these changes into {1}? (Y=yes, N=no) ", "把以上修改写入{1}？(Y=是，N=否) "},
     {Message::NotConfirmed, "nothing was written to {1}", "没有写入{1}"},
+    {Message::UnknownOption, "unknown option '{1}'", "未知的选项“{1}”"},
 };
 
 // Every message has exactly one row, in the order of the enumeration.
@@ -117,7 +118,7 @@ constexpr bool TableComplete() {
       return false;
     }
   }
-  return static_cast<std::size_t>(Message::NotConfirmed) + 1 == std::size(Texts);
+  return static_cast<std::size_t>(Message::UnknownOption) + 1 == std::size(Texts);
 }
 static_assert(TableComplete(), "every message needs one row, in the order of Message, with both texts");
 

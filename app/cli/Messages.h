@@ -74,6 +74,8 @@ enum class Message {
   NoRoomForBackup,
   ConfirmWrite,
   NotConfirmed,
+  // The command line
+  UnknownOption,
 };
 
 // The message's text in the player's language, GBK, with {1}, {2}... replaced

@@ -360,6 +360,8 @@ TEST_F(WineSmoke, HelpAndMisuseWaitForAKeyInAConsoleOfTheirOwn) {
       {"-淺許", "tervas-adjustor: unknown option '-淺許'", 2},
       {"/x", "tervas-adjustor: unknown option '/x'", 2},
       {"/export:规则.txt", "tervas-adjustor: unknown option '/export:规则.txt'", 2},
+      // Options are named as Windows writes them.
+      {"/dry-run", "tervas-adjustor: /dry-run goes with /import or /restore", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Argument);

@@ -37,6 +37,10 @@ namespace {
 // At most this many lines of problems are printed; the rest are counted.
 constexpr std::size_t MaxProblemLines = 20;
 
+// This run wrote to the game file: a report lost afterwards must not read as
+// a failed change.
+bool gameFileChanged = false;
+
 void Complain(const std::string& gbk) { PrintError(std::string(ProgramName) + ": " + gbk + "\n"); }
 
 // A name given on the command line or found on the disk (the system's
@@ -241,6 +245,7 @@ int WriteChanges(const CommandLine& line, const std::string& changes, const Chan
   const bool saved = change.Correction
                          ? xData::WriteTableAndCorrection(GamePath, xData::CurrentTable, *change.Correction)
                          : !change.Table || xData::SaveTable(GamePath, xData::CurrentTable);
+  gameFileChanged = gameFileChanged || saved;
   SayWhatTheChangeTells(noBackupSaid);
   if (!saved) {
     const Message why = xData::LastWriteOutcome() == xData::WriteOutcome::ChangedElsewhere ? Message::ReasonChanged
@@ -272,10 +277,7 @@ int ShowSettings(const CommandLine& line) {
     text += TitleOf(setting) + "\n" + std::string(LabelOf(setting)) + ShownValue(setting) + "\n";
     titled[setting.WarPower] = true;
   }
-  if (!PrintText(text)) {
-    Complain(Say(Message::CannotWriteOutput));
-    return ExitUncaught;
-  }
+  PrintText(text);  // a failed write is told at the end (CheckStandardOutput)
   return ExitOrderly;
 }
 
@@ -328,9 +330,8 @@ int ExportSettings(const CommandLine& line) {
   const std::string text = ExportText(CorrectionInForce(toggle), toStandardOutput ? "\n" : ExportLineEnd, warnings);
   for (const std::string& warning : warnings) Complain(warning);
   if (toStandardOutput) {
-    if (WriteText(StandardStream::Output, text, TextForm::Utf8)) return ExitOrderly;
-    Complain(Say(Message::CannotWriteOutput));
-    return ExitUncaught;
+    WriteText(StandardStream::Output, text, TextForm::Utf8);  // a failure is told at the end
+    return ExitOrderly;
   }
   if (!ReplaceFileWhole(line.SettingsFile, std::string(ExportMark) + text)) {
     Complain(Say(Message::ExportFailed, {Shown(line.SettingsFile)}));
@@ -426,6 +427,33 @@ int ImportSettings(const CommandLine& line) {
   const int code = Import(line);
   if (line.Confirm) KeepErrorReportVisible();
   return code;
+}
+
+int CheckStandardOutput(int code) {
+  static bool told = false;
+  const OutputLoss loss = StandardOutputLoss();
+  if (loss == OutputLoss::None) return code;
+  if (!told) {
+    told = true;
+    Message reason = Message::ReasonOutputFailed;
+    switch (loss) {
+      case OutputLoss::Closed:
+        reason = Message::ReasonOutputClosed;
+        break;
+      case OutputLoss::NoSpace:
+        reason = Message::ReasonOutputFull;
+        break;
+      case OutputLoss::ReaderGone:
+        reason = Message::ReasonOutputReaderGone;
+        break;
+      case OutputLoss::None:
+      case OutputLoss::Failed:
+        break;
+    }
+    Complain(gameFileChanged ? Say(Message::ChangedButReportLost, {Shown(FullPath(GamePath)), Say(reason)})
+                             : Say(Message::CannotWriteOutput, {Say(reason)}));
+  }
+  return code == ExitOrderly ? ExitUncaught : code;
 }
 
 int RestoreFromBackup(const CommandLine& line) {

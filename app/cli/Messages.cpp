@@ -97,7 +97,7 @@ constexpr MessageText Texts[] = {
     {Message::Restored, "restored from the backup into {1}", "已从备份恢复到{1}"},
     {Message::DryRun, "dry run: nothing was written to {1}", "试运行：以上修改没有写入{1}"},
     {Message::NothingToChange, "nothing to change in {1}; it was not written", "{1}没有需要修改的内容，文件没有改动"},
-    {Message::CannotWriteOutput, "cannot write to standard output", "无法写入标准输出"},
+    {Message::CannotWriteOutput, "cannot write to standard output ({1})", "无法写入标准输出（{1}）"},
     {Message::CannotReadCorrection, "cannot read the correction's bytes from '{1}'", "无法从“{1}”读取修正的字节"},
     {Message::ReasonReadOnly, "read-only, or no permission to write it", "只读，或没有写入权限"},
     {Message::ReasonLocked, "another program holds a lock on it", "另一程序锁定了它"},
@@ -108,6 +108,13 @@ constexpr MessageText Texts[] = {
     {Message::ConfirmWrite, "Write these changes into {1}? (Y=yes, N=no) ", "把以上修改写入{1}？(Y=是，N=否) "},
     {Message::NotConfirmed, "nothing was written to {1}", "没有写入{1}"},
     {Message::UnknownOption, "unknown option '{1}'", "未知的选项“{1}”"},
+    {Message::ChangedButReportLost,
+     "the change to {1} was made, but its report could not be written to standard output ({2})",
+     "已修改{1}，但无法把修改的报告写入标准输出（{2}）"},
+    {Message::ReasonOutputClosed, "it is closed", "标准输出已关闭"},
+    {Message::ReasonOutputFull, "no space left on the device, or a file-size limit", "设备没有剩余空间，或达到文件大小限制"},
+    {Message::ReasonOutputReaderGone, "the program that read it has ended", "读取它的程序已经结束"},
+    {Message::ReasonOutputFailed, "the system refused the write", "系统拒绝了写入"},
 };
 
 // Every message has exactly one row, in the order of the enumeration.
@@ -118,7 +125,7 @@ constexpr bool TableComplete() {
       return false;
     }
   }
-  return static_cast<std::size_t>(Message::UnknownOption) + 1 == std::size(Texts);
+  return static_cast<std::size_t>(Message::ReasonOutputFailed) + 1 == std::size(Texts);
 }
 static_assert(TableComplete(), "every message needs one row, in the order of Message, with both texts");
 

@@ -76,6 +76,12 @@ enum class Message {
   NotConfirmed,
   // The command line
   UnknownOption,
+  // Standard output lost
+  ChangedButReportLost,
+  ReasonOutputClosed,
+  ReasonOutputFull,
+  ReasonOutputReaderGone,
+  ReasonOutputFailed,
 };
 
 // The message's text in the player's language, GBK, with {1}, {2}... replaced

@@ -25,6 +25,15 @@ enum class TextForm { Gbk, Utf8, Native };
 // not), whatever the console's code page. False when the write failed.
 bool WriteText(StandardStream stream, std::string_view text, TextForm form = TextForm::Gbk);
 
+// What became of the text written to standard output: all of it arrived, or
+// the first reason a write of it failed.
+enum class OutputLoss { None, Closed, NoSpace, ReaderGone, Failed };
+
+// Whether everything WriteText sent to standard output arrived, after a last
+// flush (as the common command-line tools check at their end). A failed
+// write of standard error is not counted: there is nowhere left to say it.
+OutputLoss StandardOutputLoss();
+
 // The program's GBK text on standard output.
 inline bool PrintText(std::string_view gbk) { return WriteText(StandardStream::Output, gbk); }
 

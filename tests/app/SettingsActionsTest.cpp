@@ -759,5 +759,78 @@ TEST_F(SettingsActions, RestoreBringsBackEveryCorrectionByteWhenOnlySomeDiffer) 
   EXPECT_EQ(GameBytes(), GameBytes(GameFile + ".bak"));
 }
 
+// --- Standard output that does not arrive -----------------------------------
+
+// What an option writes to standard output must arrive, as the common
+// command-line tools check at their end: closed (">&-") or on a full device,
+// one line on standard error says so and why, and the run ends with 1. Where
+// the game file was changed, the line says that the change was made and only
+// its report was lost. The cases run in order: the import makes the change
+// that the restore undoes.
+TEST_F(SettingsActions, StandardOutputThatCannotBeWrittenIsAnError) {
+  MakeGameFile();
+  WriteFile(Path("rules.txt"), "vardoc_hidden_power = 42\n");
+  const std::string closed = "tervas-adjustor: cannot write to standard output (it is closed)\n";
+  const std::string full = "(no space left on the device, or a file-size limit)\n";
+  const std::string changed = "tervas-adjustor: the change to " + Where() +
+                              " was made, but its report could not be written to standard output ";
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    bool Closed;  // else /dev/full
+    const char* Messages;  // LC_MESSAGES
+    std::string Err;       // the whole of standard error
+    bool Changes;          // the game file changes
+  };
+  const Case cases[] = {
+      {"ExportToClosed", {"--export", "-"}, true, "", closed, false},
+      {"ShowToFull", {"--show"}, false, "", "tervas-adjustor: cannot write to standard output " + full, false},
+      {"HelpToFull", {"--help"}, false, "", "tervas-adjustor: cannot write to standard output " + full, false},
+      {"DryRunToClosed", {"--import", Path("rules.txt"), "--dry-run"}, true, "", closed, false},
+      {"ShowToClosedInChinese", {"--show"}, true, "zh_CN.UTF-8",
+       U8(u8"tervas-adjustor: 无法写入标准输出（标准输出已关闭）\n"), false},
+      {"ImportToFull", {"--import", Path("rules.txt")}, false, "", changed + full, true},
+      {"RestoreToClosed", {"--restore"}, true, "", changed + "(it is closed)\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto before = GameBytes();
+    TestTerminal::Options options = RunOptions();
+    options.Argv.insert(options.Argv.end(), c.Arguments.begin(), c.Arguments.end());
+    if (c.Closed) {
+      // Started by a shell that closes standard output first.
+      options.Argv.insert(options.Argv.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" >&-"});
+    } else {
+      options.StandardOutput = "/dev/full";
+    }
+    options.Environment.push_back({"LC_MESSAGES", c.Messages});
+    options.Environment.push_back({"LC_ALL", ""});
+    // Not RunWith: /dev/full reads as endless zeros.
+    TestTerminal::Session session(options);
+    const auto status = session.WaitExit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
+    std::string err = session.Output();
+    err.erase(std::remove(err.begin(), err.end(), '\r'), err.end());
+    EXPECT_EQ(err, c.Err);
+    EXPECT_EQ(GameBytes() != before, c.Changes);
+  }
+  EXPECT_EQ(PositionInFile(xData::VardocWarPower), 16) << "the restore put the byte back";
+}
+
+// A reader that takes the first line only and ends (head -1) got all it
+// asked for: the run ends in order, with nothing on standard error.
+TEST_F(SettingsActions, AShowPipedIntoHeadEndsWithoutAnError) {
+  MakeGameFile();
+  TestTerminal::Options options = RunOptions();
+  options.Argv = {"/bin/sh", "-c", "{ \"$0\" --show; echo $? > \"$1\"; } | head -1", Program, Path("code")};
+  options.StandardOutput = Path("stdout");
+  const Ran ran = RunWith(options);
+  EXPECT_EQ(ran.Code, 0);
+  EXPECT_EQ(ran.Err, "");
+  EXPECT_EQ(ran.Out, U8(u8"主功能菜单\n"));
+  EXPECT_EQ(ReadFile(Path("code")), "0\n");
+}
+
 }  // namespace
 }  // namespace AdjustorTest

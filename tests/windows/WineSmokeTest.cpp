@@ -377,6 +377,35 @@ TEST_F(WineSmoke, HelpAndMisuseWaitForAKeyInAConsoleOfTheirOwn) {
   }
 }
 
+// A redirected standard output that fails (a full device) is an error: one
+// line says so, with the reason, and the run ends with 1; where the game file
+// was changed, the line says that the change was made.
+TEST_F(WineSmoke, AStandardOutputThatCannotBeWrittenIsAnError) {
+  ASSERT_TRUE(GameFileMaker::WriteGameFile(game_));
+  std::ofstream(root_ + "/rules.txt", std::ios::binary) << "vardoc_hidden_power = 99\r\n";
+  struct Case {
+    std::vector<std::string> Arguments;
+    std::string Shown;
+    int VardocAfter;
+  };
+  const Case cases[] = {
+      {{"/show"}, "tervas-adjustor: cannot write to standard output (no space left on the device, or a file-size limit)",
+       16},
+      {{"/import", "rules.txt"}, "\\Main.exe was made, but its report could not be written to standard output (no space",
+       99},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Arguments.front());
+    TestTerminal::Options options = Options();
+    options.Argv.insert(options.Argv.end(), c.Arguments.begin(), c.Arguments.end());
+    options.StandardOutput = "/dev/full";
+    TestTerminal::Session screen(options);
+    ASSERT_NO_FATAL_FAILURE(ExpectExitCode(screen, 1));
+    EXPECT_NE(PlainText(screen.Output()).find(c.Shown), std::string::npos) << screen.Dump();
+    EXPECT_EQ(GameByte(xData::VardocWarPower), c.VardocAfter);
+  }
+}
+
 // The error report names a path with Chinese characters; it is written after
 // the console's own code page is back, and still reads in Chinese.
 TEST_F(WineSmoke, AnErrorReportShowsChinesePathsReadably) {

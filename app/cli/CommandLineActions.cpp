@@ -17,6 +17,7 @@
 
 #include "menus/ChangeNotes.h"
 #include "locate/GameLocator.h"
+#include "cli/ExportTarget.h"
 #include "cli/Messages.h"
 #include "platform/PlainText.h"
 #include "platform/Process.h"
@@ -283,11 +284,13 @@ int ShowSettings(const CommandLine& line) {
 
 namespace {
 
-// Why FILE may not be the export's target, or nothing when it may: the game
+// Why file may not be the export's target, or nothing when it may: the game
 // file, its backup and the backup's temporary copy, whether they exist or
 // not, and any existing file other than a settings file this program wrote.
-std::optional<std::string> ExportRefusal(const std::string& file) {
-  const std::string shown = Shown(file);
+// A link that leads to no file is refused after those, which apply to the
+// name it leads to. shown names the target as the user did (a link, say).
+std::optional<std::string> ExportRefusal(const ExportTarget& target, const std::string& shown) {
+  const std::string& file = target.Path;
   if (SameFile(file, GamePath)) return Say(Message::ExportIsGameFile, {shown});
   const std::string gameName = GamePath.substr(GamePath.find_last_of(xUnit::PathDelimiter) + 1);
   for (const std::string& backup : {GamePath + ".bak", GamePath + ".bak.tmp"}) {
@@ -295,6 +298,7 @@ std::optional<std::string> ExportRefusal(const std::string& file) {
       return Say(Message::ExportIsBackup, {shown});
     }
   }
+  if (target.Dangling) return Say(Message::ExportLinkLeadsNowhere, {shown, Shown(file)});
   switch (KindOf(file)) {
     case PathKind::Missing:
       return std::nullopt;
@@ -318,8 +322,10 @@ int ExportSettings(const CommandLine& line) {
   std::array<std::uint8_t, 3> toggle{};
   if (!KnownToggle(toggle)) return ExitFailure;
   const bool toStandardOutput = line.SettingsFile == "-";
+  // Through a symbolic link: into the file it leads to, the link kept.
+  const ExportTarget target = ExportTargetOf(line.SettingsFile);
   if (!toStandardOutput) {
-    if (const std::optional<std::string> refusal = ExportRefusal(line.SettingsFile)) {
+    if (const std::optional<std::string> refusal = ExportRefusal(target, Shown(line.SettingsFile))) {
       Complain(*refusal);
       return ExitFailure;
     }
@@ -333,7 +339,7 @@ int ExportSettings(const CommandLine& line) {
     WriteText(StandardStream::Output, text, TextForm::Utf8);  // a failure is told at the end
     return ExitOrderly;
   }
-  if (!ReplaceFileWhole(line.SettingsFile, std::string(ExportMark) + text)) {
+  if (!ReplaceFileWhole(target.Path, std::string(ExportMark) + text)) {
     Complain(Say(Message::ExportFailed, {Shown(line.SettingsFile)}));
     return ExitFailure;
   }

@@ -115,6 +115,10 @@ constexpr MessageText Texts[] = {
     {Message::ReasonOutputFull, "no space left on the device, or a file-size limit", "设备没有剩余空间，或达到文件大小限制"},
     {Message::ReasonOutputReaderGone, "the program that read it has ended", "读取它的程序已经结束"},
     {Message::ReasonOutputFailed, "the system refused the write", "系统拒绝了写入"},
+    {Message::ExportLinkLeadsNowhere,
+     "will not export to '{1}': it is a symbolic link that leads to no file ('{2}' is missing, cannot be reached, or "
+     "the links go round); nothing was written",
+     "不能导出到“{1}”：它是符号链接，但没有指向任何文件（“{2}”不存在、无法访问或链接循环）；没有写入任何内容"},
 };
 
 // Every message has exactly one row, in the order of the enumeration.
@@ -125,7 +129,7 @@ constexpr bool TableComplete() {
       return false;
     }
   }
-  return static_cast<std::size_t>(Message::ReasonOutputFailed) + 1 == std::size(Texts);
+  return static_cast<std::size_t>(Message::ExportLinkLeadsNowhere) + 1 == std::size(Texts);
 }
 static_assert(TableComplete(), "every message needs one row, in the order of Message, with both texts");
 

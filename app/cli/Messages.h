@@ -82,6 +82,8 @@ enum class Message {
   ReasonOutputFull,
   ReasonOutputReaderGone,
   ReasonOutputFailed,
+  // Export through a link
+  ExportLinkLeadsNowhere,
 };
 
 // The message's text in the player's language, GBK, with {1}, {2}... replaced

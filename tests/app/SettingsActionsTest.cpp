@@ -832,5 +832,76 @@ TEST_F(SettingsActions, AShowPipedIntoHeadEndsWithoutAnError) {
   EXPECT_EQ(ReadFile(Path("code")), "0\n");
 }
 
+// --- Export through a symbolic link ----------------------------------------------
+
+// An export named through a symbolic link (or a chain of them) writes into
+// the file the link leads to, replaced whole beside it, and every link
+// stays as it was; the refusals of a target apply to the name a link leads
+// to, and a link that leads to no file is refused. Nothing else appears in
+// either folder.
+TEST_F(SettingsActions, AnExportThroughASymbolicLinkWritesTheFileItLeadsTo) {
+  MakeGameFile();
+  const std::string exportText = Run({"--export", "-"}).Out;
+  ASSERT_EQ(exportText.rfind("# Tervaskolmirand Adjustor settings\n", 0), 0u);
+  const std::string earlier = "# Tervaskolmirand Adjustor settings\nformation_learning_percent = 5\n";
+  struct Link {
+    const char* Name;  // in the links' folder
+    std::string To;    // as the link holds it
+  };
+  struct Case {
+    const char* Name;
+    std::vector<Link> Links;  // the first is the one exported to
+    const char* Written;      // the file the export lands in (in "out/"), or nullptr: refused
+    const char* Err;          // a part of standard error; "" for none
+  };
+  const std::string game = GameFile;
+  const Case cases[] = {
+      {"ToAnEarlierExportElsewhere", {{"link.txt", "../out/rules.txt"}}, "rules.txt", ""},
+      {"ThroughAChainOfLinks", {{"link.txt", "second.txt"}, {"second.txt", Path("out/rules.txt")}}, "rules.txt", ""},
+      {"ToTheGameFile", {{"link.txt", game}}, nullptr, "/links/link.txt': it is the game file; nothing was written"},
+      {"ToTheBackupNotMadeYet", {{"link.txt", game + ".bak"}}, nullptr, "it is the game file's backup"},
+      {"ToAFileItDidNotWrite", {{"link.txt", "../out/notes.txt"}}, nullptr,
+       "it exists and is not a settings file this program wrote"},
+      {"Dangling", {{"link.txt", "../out/missing.txt"}}, nullptr,
+       "/links/link.txt': it is a symbolic link that leads to no file ('"},
+      {"GoingRound", {{"link.txt", "second.txt"}, {"second.txt", "link.txt"}}, nullptr,
+       "it is a symbolic link that leads to no file"},
+  };
+  const auto listing = [](const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fs::remove_all(Path("links"));
+    fs::remove_all(Path("out"));
+    fs::create_directory(Path("links"));
+    fs::create_directory(Path("out"));
+    WriteFile(Path("out/rules.txt"), earlier);
+    WriteFile(Path("out/notes.txt"), "my notes\n");
+    for (const Link& link : c.Links) fs::create_symlink(link.To, Path("links/") + link.Name);
+    const auto links = listing(Path("links"));
+    const auto out = listing(Path("out"));
+    const Ran ran = Run({"--export", Path("links/link.txt")});
+    EXPECT_EQ(ran.Code, c.Written != nullptr ? 0 : 2) << ran.Err;
+    if (*c.Err == '\0') {
+      EXPECT_EQ(ran.Err, "");
+    } else {
+      EXPECT_NE(ran.Err.find(c.Err), std::string::npos) << ran.Err;
+    }
+    for (const Link& link : c.Links) {
+      EXPECT_TRUE(fs::is_symlink(Path("links/") + link.Name)) << link.Name;
+      EXPECT_EQ(fs::read_symlink(Path("links/") + link.Name).string(), link.To) << link.Name;
+    }
+    EXPECT_EQ(ReadFile(Path("out/rules.txt")), c.Written != nullptr ? exportText : earlier);
+    EXPECT_EQ(ReadFile(Path("out/notes.txt")), "my notes\n");
+    EXPECT_EQ(listing(Path("links")), links);
+    EXPECT_EQ(listing(Path("out")), out);
+    EXPECT_FALSE(fs::exists(game + ".bak"));
+  }
+}
+
 }  // namespace
 }  // namespace AdjustorTest

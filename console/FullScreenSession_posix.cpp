@@ -5,11 +5,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "FullScreenSession.h"
@@ -38,10 +40,22 @@ volatile sig_atomic_t leaveLength = 0;
 
 // Every signal whose default action ends the process, apart from SIGPIPE
 // (ignored: a failed write is reported instead) and SIGKILL (cannot be
-// caught).
+// caught); the real-time signals, SIGRTMIN to SIGRTMAX, are added by their
+// range, and the two the C library keeps below them by the system call
+// (InstallReserved).
 const int fatalSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGABRT, SIGUSR1, SIGUSR2,
                             SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSEGV, SIGBUS,
-                            SIGFPE,  SIGILL,  SIGTRAP, SIGSYS};
+                            SIGFPE,  SIGILL,  SIGTRAP, SIGSYS
+#ifdef SIGSTKFLT
+                            , SIGSTKFLT
+#endif
+#ifdef SIGIO
+                            , SIGIO
+#endif
+#ifdef SIGPWR
+                            , SIGPWR
+#endif
+};
 // What each fatal signal did before the handler was installed: the default
 // action, or the handler of a crash reporter (a sanitizer's, say), which
 // gets the signal once the terminal has been given back.
@@ -204,6 +218,73 @@ void InstallFatal(int signal) {
   sigaction(signal, &action, nullptr);
 }
 
+#if defined(__linux__) && defined(SYS_rt_sigaction) && \
+    (defined(__x86_64__) || defined(__i386__) || defined(__aarch64__))
+// Signals 32 and 33 lie below SIGRTMIN: the C library keeps them for its
+// threads (cancellation, and the set-user-ID calls made in every thread) and
+// its sigaction refuses them, yet kill can send them, and their default
+// action ends the process with the terminal left raw. A handler set with the
+// system call itself is safe in this program: it runs one thread and never
+// cancels a thread, changes its user IDs with threads about, or makes a
+// timer that starts a thread, so the C library neither sends these signals
+// nor has a handler of its own for them; one is installed only where the
+// action is still the default, so a C library that did set one keeps it.
+// The action in the kernel's own form (on these processors).
+struct KernelAction {
+  void* Handler;
+  unsigned long Flags;
+  void* Restorer;
+  std::uint64_t Mask;
+};
+
+bool KernelSigaction(int signal, const KernelAction* action, KernelAction* old) {
+  return ::syscall(SYS_rt_sigaction, signal, action, old, sizeof(std::uint64_t)) == 0;
+}
+
+// Gives the terminal back, then ends the process by the same signal under its
+// default action (SA_NODEFER: the kill is delivered as it returns).
+void OnReservedSignal(int signal, siginfo_t*, void*) {
+  const int savedErrno = errno;
+  ReleaseTerminal();
+  sessionActive = 0;
+  currentMode = 0;
+  const KernelAction byDefault{};  // SIG_DFL
+  KernelSigaction(signal, &byDefault, nullptr);
+  ::kill(::getpid(), signal);
+  errno = savedErrno;
+}
+
+// The action of a signal installed through the C library (SIGRTMIN's, or any
+// fatal one's) is the model: its flags and its return path (the restorer the
+// kernel needs on these processors), with the handler replaced.
+void InstallReserved() {
+  KernelAction model{};
+  bool found = false;
+  for (int signal : fatalSignals) {
+    KernelAction now{};
+    if (KernelSigaction(signal, nullptr, &now) && now.Handler == reinterpret_cast<void*>(OnFatalSignal)) {
+      model = now;
+      found = true;
+      break;
+    }
+  }
+  if (!found) return;
+  for (int signal : {32, 33}) {
+    if (signal >= SIGRTMIN) continue;
+    KernelAction old{};
+    if (!KernelSigaction(signal, nullptr, &old) || old.Handler != nullptr) continue;  // not SIG_DFL
+    KernelAction action = model;
+    action.Handler = reinterpret_cast<void*>(OnReservedSignal);
+    action.Mask = 0;
+    KernelSigaction(signal, &action, nullptr);
+  }
+}
+#else
+// Elsewhere (another system, or a processor whose kernel action has another
+// form) signals the C library keeps for itself keep their default action.
+void InstallReserved() {}
+#endif
+
 // An alternate stack for the handlers, unless one is set up already (a
 // sanitizer's, which serves as well).
 void EnsureAlternateStack() {
@@ -221,6 +302,8 @@ void EnsureHandlers() {
   handlersInstalled = true;
   EnsureAlternateStack();
   for (int signal : fatalSignals) InstallFatal(signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX && signal < NSIG; ++signal) InstallFatal(signal);
+  InstallReserved();
   if (struct sigaction old {}; sigaction(SIGTSTP, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) InstallStopHandler();
   InstallIfDefault(SIGCONT, OnContinue, 0);
 }

@@ -7,8 +7,10 @@
 
 #include "Program.h"
 #include "cli/CommandTable.h"
+#include "cli/Messages.h"
 #include "cli/SettingsFileIo.h"
 #include "cli/SettingsText.h"
+#include "platform/PlainText.h"
 
 namespace Adjustor {
 
@@ -74,6 +76,12 @@ std::string WithoutControlBytes(std::string word) {
   return word;
 }
 
+// An option as the platform's users write it, for the lines that name one:
+// "/restore" where options take a slash (Windows), else "--restore".
+std::string Named(std::string_view longForm, bool slashOptions) {
+  return slashOptions ? "/" + std::string(longForm.substr(2)) : std::string(longForm);
+}
+
 CommandLine Misuse(std::string problem) {
   CommandLine line;
   line.What = Request::Misuse;
@@ -95,7 +103,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool sla
     }
     if (option == nullptr && !optionsEnded &&
         ((argument.size() > 1 && argument[0] == '-') || (slashOptions && LooksLikeSlashOption(argument)))) {
-      return Misuse("unknown option '" + WithoutControlBytes(argument) + "'");
+      return Misuse(Say(Message::UnknownOption, {NativeToGbk(WithoutControlBytes(argument))}));
     }
     if (option == nullptr) {
       if (argument.empty()) return Misuse("an empty game directory names nothing");
@@ -114,23 +122,24 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool sla
       continue;
     }
     if (line.What != Request::Run && line.What != option->What) {
-      return Misuse(std::string(EntryFor(line.What)->Long) + " and " + std::string(option->Long) +
+      return Misuse(Named(EntryFor(line.What)->Long, slashOptions) + " and " + Named(option->Long, slashOptions) +
                     " cannot be given together");
     }
     if (!option->Operand.empty()) {
-      if (line.What == option->What) return Misuse(std::string(option->Long) + " takes one file only");
+      if (line.What == option->What) return Misuse(Named(option->Long, slashOptions) + " takes one file only");
       // On Windows a slash option in FILE's place ("/export /dry-run") is a
       // FILE left out, not a file to write at the root of the drive.
       if (index + 1 == arguments.size() || arguments[index + 1].empty() ||
           (slashOptions && LooksLikeSlashOption(arguments[index + 1]))) {
-        return Misuse(std::string(option->Long) + " needs a FILE (\"-\" for standard output or input)");
+        return Misuse(Named(option->Long, slashOptions) + " needs a FILE (\"-\" for standard output or input)");
       }
       line.SettingsFile = arguments[++index];
     }
     line.What = option->What;
   }
   if (line.DryRun && line.What != Request::Import && line.What != Request::Restore) {
-    return Misuse("--dry-run goes with --import or --restore");
+    return Misuse(Named("--dry-run", slashOptions) + " goes with " + Named("--import", slashOptions) + " or " +
+                  Named("--restore", slashOptions));
   }
   return line;
 }

@@ -19,7 +19,7 @@ struct CommandLine {
   Request What = Request::Run;
   // The argument that names the game directory or Main.exe; none: search.
   std::optional<std::string> GameArgument;
-  // For Misuse: what was wrong, one line without its end.
+  // For Misuse: what was wrong, one line of GBK text without its end.
   std::string Problem;
   // For Export and Import: the settings file ("-" is standard output).
   std::string SettingsFile;

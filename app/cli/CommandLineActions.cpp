@@ -17,6 +17,7 @@
 
 #include "menus/ChangeNotes.h"
 #include "locate/GameLocator.h"
+#include "cli/ExportTarget.h"
 #include "cli/Messages.h"
 #include "platform/PlainText.h"
 #include "platform/Process.h"
@@ -37,6 +38,10 @@ namespace {
 
 // At most this many lines of problems are printed; the rest are counted.
 constexpr std::size_t MaxProblemLines = 20;
+
+// This run wrote to the game file: a report lost afterwards must not read as
+// a failed change.
+bool gameFileChanged = false;
 
 void Complain(const std::string& gbk) { PrintError(std::string(ProgramName) + ": " + gbk + "\n"); }
 
@@ -246,6 +251,7 @@ int WriteChanges(const CommandLine& line, const std::string& changes, const Chan
   const bool saved = change.Correction
                          ? xData::WriteTableAndCorrection(GamePath, xData::CurrentTable, *change.Correction)
                          : !change.Table || xData::SaveTable(GamePath, xData::CurrentTable);
+  gameFileChanged = gameFileChanged || saved;
   SayWhatTheChangeTells(noBackupSaid);
   if (!saved) {
     const Message why = xData::LastWriteOutcome() == xData::WriteOutcome::ChangedElsewhere ? Message::ReasonChanged
@@ -281,20 +287,19 @@ int ShowSettings(const CommandLine& line) {
     text += std::string(LabelOf(setting)) + ShownValueOf(setting, xData::CurrentTable).Text + "\n";
   }
   closePart();
-  if (!PrintText(text)) {
-    Complain(Say(Message::CannotWriteOutput));
-    return ExitUncaught;
-  }
+  PrintText(text);  // a failed write is told at the end (CheckStandardOutput)
   return ExitOrderly;
 }
 
 namespace {
 
-// Why FILE may not be the export's target, or nothing when it may: the game
+// Why file may not be the export's target, or nothing when it may: the game
 // file, its backup and the backup's temporary copy, whether they exist or
 // not, and any existing file other than a settings file this program wrote.
-std::optional<std::string> ExportRefusal(const std::string& file) {
-  const std::string shown = Shown(file);
+// A link that leads to no file is refused after those, which apply to the
+// name it leads to. shown names the target as the user did (a link, say).
+std::optional<std::string> ExportRefusal(const ExportTarget& target, const std::string& shown) {
+  const std::string& file = target.Path;
   if (SameFile(file, GamePath)) return Say(Message::ExportIsGameFile, {shown});
   const std::string gameName = GamePath.substr(GamePath.find_last_of(xUnit::PathDelimiter) + 1);
   for (const std::string& backup : {GamePath + ".bak", GamePath + ".bak.tmp"}) {
@@ -302,6 +307,7 @@ std::optional<std::string> ExportRefusal(const std::string& file) {
       return Say(Message::ExportIsBackup, {shown});
     }
   }
+  if (target.Dangling) return Say(Message::ExportLinkLeadsNowhere, {shown, Shown(file)});
   switch (KindOf(file)) {
     case PathKind::Missing:
       return std::nullopt;
@@ -325,8 +331,10 @@ int ExportSettings(const CommandLine& line) {
   std::array<std::uint8_t, 3> toggle{};
   if (!KnownToggle(toggle)) return ExitFailure;
   const bool toStandardOutput = line.SettingsFile == "-";
+  // Through a symbolic link: into the file it leads to, the link kept.
+  const ExportTarget target = ExportTargetOf(line.SettingsFile);
   if (!toStandardOutput) {
-    if (const std::optional<std::string> refusal = ExportRefusal(line.SettingsFile)) {
+    if (const std::optional<std::string> refusal = ExportRefusal(target, Shown(line.SettingsFile))) {
       Complain(*refusal);
       return ExitFailure;
     }
@@ -337,11 +345,10 @@ int ExportSettings(const CommandLine& line) {
   const std::string text = ExportText(CorrectionInForce(toggle), toStandardOutput ? "\n" : ExportLineEnd, warnings);
   for (const std::string& warning : warnings) Complain(warning);
   if (toStandardOutput) {
-    if (WriteText(StandardStream::Output, text, TextForm::Utf8)) return ExitOrderly;
-    Complain(Say(Message::CannotWriteOutput));
-    return ExitUncaught;
+    WriteText(StandardStream::Output, text, TextForm::Utf8);  // a failure is told at the end
+    return ExitOrderly;
   }
-  if (!ReplaceFileWhole(line.SettingsFile, std::string(ExportMark) + text)) {
+  if (!ReplaceFileWhole(target.Path, std::string(ExportMark) + text)) {
     Complain(Say(Message::ExportFailed, {Shown(line.SettingsFile)}));
     return ExitFailure;
   }
@@ -431,6 +438,33 @@ int ImportSettings(const CommandLine& line) {
   const int code = Import(line);
   if (line.Confirm) KeepErrorReportVisible();
   return code;
+}
+
+int CheckStandardOutput(int code) {
+  static bool told = false;
+  const OutputLoss loss = StandardOutputLoss();
+  if (loss == OutputLoss::None) return code;
+  if (!told) {
+    told = true;
+    Message reason = Message::ReasonOutputFailed;
+    switch (loss) {
+      case OutputLoss::Closed:
+        reason = Message::ReasonOutputClosed;
+        break;
+      case OutputLoss::NoSpace:
+        reason = Message::ReasonOutputFull;
+        break;
+      case OutputLoss::ReaderGone:
+        reason = Message::ReasonOutputReaderGone;
+        break;
+      case OutputLoss::None:
+      case OutputLoss::Failed:
+        break;
+    }
+    Complain(gameFileChanged ? Say(Message::ChangedButReportLost, {Shown(FullPath(GamePath)), Say(reason)})
+                             : Say(Message::CannotWriteOutput, {Say(reason)}));
+  }
+  return code == ExitOrderly ? ExitUncaught : code;
 }
 
 int RestoreFromBackup(const CommandLine& line) {

@@ -17,4 +17,12 @@ int ExportSettings(const CommandLine& line);
 int ImportSettings(const CommandLine& line);
 int RestoreFromBackup(const CommandLine& line);
 
+// After an option's action, which ended with code: when what it wrote to
+// standard output did not all arrive (closed, a full disk, a pipe whose
+// reader has gone), says so once on standard error, with the reason, and
+// returns ExitUncaught in place of ExitOrderly (a refusal keeps its code).
+// Where the action changed the game file, the line says that the change was
+// made and only its report was lost.
+int CheckStandardOutput(int code);
+
 }  // namespace Adjustor

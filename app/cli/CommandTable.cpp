@@ -13,13 +13,14 @@ namespace Adjustor {
 
 namespace {
 
-// Help and version on standard output; a failed write is an error. Kept on
-// screen like an error report, in a console opened just for the program.
+// Help and version on standard output; a failed write is an error, told
+// before the wait. Kept on screen like an error report, in a console opened
+// just for the program.
 int Answer(const std::string& text) {
-  const bool written = PrintText(text);
-  if (!written) ReportError(std::string(ProgramName) + ": cannot write to standard output");
+  PrintText(text);
+  const int code = CheckStandardOutput(ExitOrderly);
   KeepErrorReportVisible();
-  return written ? ExitOrderly : ExitUncaught;
+  return code;
 }
 
 int ShowHelp(const CommandLine&) { return Answer(UsageText(SlashOptions)); }
@@ -29,7 +30,7 @@ int ShowVersion(const CommandLine&) { return Answer(VersionLine(xUnit::GetProduc
 // A wrong command line: the problem and the usage on standard error, the
 // terminal untouched.
 int ShowMisuse(const CommandLine& line) {
-  ReportError(line.Problem);
+  PrintError(line.Problem + "\n");
   WriteText(StandardStream::Error, UsageText(SlashOptions));
   KeepErrorReportVisible();
   return ExitFailure;
@@ -90,7 +91,7 @@ int RunCommandLine(const CommandLine& line, CommandHandler runScreens) {
   if (line.What == Request::Misuse) return ShowMisuse(line);
   if (line.What == Request::Run) return runScreens(line);
   for (const CommandEntry& entry : Entries) {
-    if (entry.What == line.What && entry.Handler != nullptr) return entry.Handler(line);
+    if (entry.What == line.What && entry.Handler != nullptr) return CheckStandardOutput(entry.Handler(line));
   }
   return ShowMisuse(line);
 }

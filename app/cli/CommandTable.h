@@ -32,6 +32,8 @@ std::span<const CommandEntry> CommandEntries();
 // Runs what line asks for and returns the exit code: the action's handler,
 // runScreens (the full-screen run, which the program's entry owns) for no
 // action, the usage on standard error (exit 2) for a wrong command line.
+// After an action, a standard output that lost what was written to it is an
+// error (CheckStandardOutput).
 int RunCommandLine(const CommandLine& line, CommandHandler runScreens);
 
 }  // namespace Adjustor

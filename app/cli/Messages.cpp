@@ -97,7 +97,7 @@ constexpr MessageText Texts[] = {
     {Message::Restored, "restored from the backup into {1}", "已从备份恢复到{1}"},
     {Message::DryRun, "dry run: nothing was written to {1}", "试运行：以上修改没有写入{1}"},
     {Message::NothingToChange, "nothing to change in {1}; it was not written", "{1}没有需要修改的内容，文件没有改动"},
-    {Message::CannotWriteOutput, "cannot write to standard output", "无法写入标准输出"},
+    {Message::CannotWriteOutput, "cannot write to standard output ({1})", "无法写入标准输出（{1}）"},
     {Message::CannotReadCorrection, "cannot read the correction's bytes from '{1}'", "无法从“{1}”读取修正的字节"},
     {Message::ReasonReadOnly, "read-only, or no permission to write it", "只读，或没有写入权限"},
     {Message::ReasonLocked, "another program holds a lock on it", "另一程序锁定了它"},
@@ -107,6 +107,18 @@ constexpr MessageText Texts[] = {
      "无法在“{1}”旁边建立备份（目录不可写或已满）；修改将在没有备份的情况下进行"},
     {Message::ConfirmWrite, "Write these changes into {1}? (Y=yes, N=no) ", "把以上修改写入{1}？(Y=是，N=否) "},
     {Message::NotConfirmed, "nothing was written to {1}", "没有写入{1}"},
+    {Message::UnknownOption, "unknown option '{1}'", "未知的选项“{1}”"},
+    {Message::ChangedButReportLost,
+     "the change to {1} was made, but its report could not be written to standard output ({2})",
+     "已修改{1}，但无法把修改的报告写入标准输出（{2}）"},
+    {Message::ReasonOutputClosed, "it is closed", "标准输出已关闭"},
+    {Message::ReasonOutputFull, "no space left on the device, or a file-size limit", "设备没有剩余空间，或达到文件大小限制"},
+    {Message::ReasonOutputReaderGone, "the program that read it has ended", "读取它的程序已经结束"},
+    {Message::ReasonOutputFailed, "the system refused the write", "系统拒绝了写入"},
+    {Message::ExportLinkLeadsNowhere,
+     "will not export to '{1}': it is a symbolic link that leads to no file ('{2}' is missing, cannot be reached, or "
+     "the links go round); nothing was written",
+     "不能导出到“{1}”：它是符号链接，但没有指向任何文件（“{2}”不存在、无法访问或链接循环）；没有写入任何内容"},
 };
 
 // Every message has exactly one row, in the order of the enumeration.
@@ -117,7 +129,7 @@ constexpr bool TableComplete() {
       return false;
     }
   }
-  return static_cast<std::size_t>(Message::NotConfirmed) + 1 == std::size(Texts);
+  return static_cast<std::size_t>(Message::ExportLinkLeadsNowhere) + 1 == std::size(Texts);
 }
 static_assert(TableComplete(), "every message needs one row, in the order of Message, with both texts");
 

@@ -74,6 +74,16 @@ enum class Message {
   NoRoomForBackup,
   ConfirmWrite,
   NotConfirmed,
+  // The command line
+  UnknownOption,
+  // Standard output lost
+  ChangedButReportLost,
+  ReasonOutputClosed,
+  ReasonOutputFull,
+  ReasonOutputReaderGone,
+  ReasonOutputFailed,
+  // Export through a link
+  ExportLinkLeadsNowhere,
 };
 
 // The message's text in the player's language, GBK, with {1}, {2}... replaced

@@ -25,6 +25,15 @@ enum class TextForm { Gbk, Utf8, Native };
 // not), whatever the console's code page. False when the write failed.
 bool WriteText(StandardStream stream, std::string_view text, TextForm form = TextForm::Gbk);
 
+// What became of the text written to standard output: all of it arrived, or
+// the first reason a write of it failed.
+enum class OutputLoss { None, Closed, NoSpace, ReaderGone, Failed };
+
+// Whether everything WriteText sent to standard output arrived, after a last
+// flush (as the common command-line tools check at their end). A failed
+// write of standard error is not counted: there is nowhere left to say it.
+OutputLoss StandardOutputLoss();
+
 // The program's GBK text on standard output.
 inline bool PrintText(std::string_view gbk) { return WriteText(StandardStream::Output, gbk); }
 
@@ -49,6 +58,11 @@ std::string NativeToGbk(std::string_view native);
 // N (false); the end of input counts as N. On a Windows console a key,
 // elsewhere a line whose first character is the answer.
 bool ReadYesNo();
+
+// The answer from lines of standard input that is no console (a pipe, a
+// file, a terminal on POSIX): the first line that begins with Y or N
+// answers, any other line is passed over; the end of input counts as N.
+bool ReadYesNoLine();
 
 // Whether the player reads Chinese: on POSIX the first of LC_ALL,
 // LC_MESSAGES and LANG that is set begins with "zh"; on Windows the user's

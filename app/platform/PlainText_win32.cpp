@@ -6,6 +6,7 @@
 // the file "/export file" gives), and is read by Notepad and PowerShell.
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/PlainText.h"
@@ -50,6 +51,42 @@ std::wstring WithConsoleLineEnds(const std::wstring& text) {
   return lines;
 }
 
+// The first loss of standard output, kept until the end of the run.
+OutputLoss outputLoss = OutputLoss::None;
+
+// Why a write through the C library failed, by its error number (the C
+// library's own, which it takes from the system's error).
+OutputLoss LossOfErrno(int error) {
+  switch (error) {
+    case EBADF:
+      return OutputLoss::Closed;
+    case ENOSPC:
+    case EFBIG:
+      return OutputLoss::NoSpace;
+    case EPIPE:
+      return OutputLoss::ReaderGone;
+    default:
+      return OutputLoss::Failed;
+  }
+}
+
+// Why a write to the console failed, by the system's error.
+OutputLoss LossOfConsoleWrite(DWORD error) {
+  switch (error) {
+    case ERROR_INVALID_HANDLE:
+      return OutputLoss::Closed;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+      return OutputLoss::ReaderGone;
+    default:
+      return OutputLoss::Failed;
+  }
+}
+
+void NoteLoss(StandardStream stream, OutputLoss loss) {
+  if (stream == StandardStream::Output && outputLoss == OutputLoss::None) outputLoss = loss;
+}
+
 }  // namespace
 
 bool WriteText(StandardStream stream, std::string_view text, TextForm form) {
@@ -60,12 +97,24 @@ bool WriteText(StandardStream stream, std::string_view text, TextForm form) {
   if (IsConsole(handle)) {
     const std::wstring wide = WithConsoleLineEnds(Wide(text, from));
     DWORD written = 0;
-    return wide.empty() ||
-           (WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) != 0 &&
-            written == wide.size());
+    const bool shown =
+        wide.empty() || (WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) != 0 &&
+                         written == wide.size());
+    if (!shown) NoteLoss(stream, LossOfConsoleWrite(GetLastError()));
+    return shown;
   }
   const std::string bytes = from == CP_UTF8 ? std::string(text) : Narrow(Wide(text, from), CP_UTF8);
-  return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
+  errno = 0;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
+  if (!written) NoteLoss(stream, LossOfErrno(errno));
+  return written;
+}
+
+OutputLoss StandardOutputLoss() {
+  if (outputLoss == OutputLoss::None && (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)) {
+    outputLoss = LossOfErrno(errno);
+  }
+  return outputLoss;
 }
 
 std::string GbkToUtf8(std::string_view gbk) { return Narrow(Wide(gbk, Gbk), CP_UTF8); }
@@ -77,14 +126,7 @@ std::string NativeToGbk(std::string_view native) { return std::string(native); }
 bool ReadYesNo() {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   DWORD mode = 0;
-  if (!GetConsoleMode(input, &mode)) {
-    for (;;) {
-      char answer[256] = {};
-      if (std::fgets(answer, sizeof answer, stdin) == nullptr) return false;
-      if (answer[0] == 'y' || answer[0] == 'Y') return true;
-      if (answer[0] == 'n' || answer[0] == 'N') return false;
-    }
-  }
+  if (!GetConsoleMode(input, &mode)) return ReadYesNoLine();
   FlushConsoleInputBuffer(input);
   for (;;) {
     INPUT_RECORD record{};

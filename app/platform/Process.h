@@ -33,6 +33,12 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // end of the argument (Windows).
 std::wstring ClosedQuotedFolders(const std::wstring& commandLine);
 
+// Whether standard output was closed when the program started (">&-" on
+// POSIX): it is held open on /dev/null, so the screens are discarded and the
+// run goes on, while the settings options report their output as lost.
+// Windows: false; there a missing standard output fails its writes itself.
+bool StandardOutputClosedAtStart();
+
 // Whether options may also be written with a slash ("/show", "/?"), as on
 // Windows. A POSIX path may begin with a slash, so there they cannot.
 extern const bool SlashOptions;

@@ -38,6 +38,9 @@
 
 namespace {
 
+// Set before any static constructor: standard output was closed at start.
+bool outputClosedAtStart = false;
+
 // Standard streams that were closed when the program was started are opened
 // on /dev/null, before anything else opens a file: otherwise the first file
 // or pipe the program opens would take descriptor 0, 1 or 2 and be read as
@@ -47,6 +50,7 @@ namespace {
 __attribute__((constructor(101))) void OpenClosedStandardStreams() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (fd == STDOUT_FILENO) outputClosedAtStart = true;
     // The lowest free descriptor is fd itself: the ones below it are open.
     const int opened = open("/dev/null", (fd == 0 ? O_RDONLY : O_WRONLY) | O_NOCTTY);
     if (opened >= 0 && opened != fd) {
@@ -61,6 +65,8 @@ __attribute__((constructor(101))) void OpenClosedStandardStreams() {
 namespace Adjustor {
 
 const bool SlashOptions = false;
+
+bool StandardOutputClosedAtStart() { return outputClosedAtStart; }
 
 namespace {
 

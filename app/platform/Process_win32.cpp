@@ -41,6 +41,8 @@ namespace Adjustor {
 
 const bool SlashOptions = true;
 
+bool StandardOutputClosedAtStart() { return false; }
+
 namespace {
 
 HANDLE InstanceMutex = nullptr;

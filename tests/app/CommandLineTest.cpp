@@ -6,6 +6,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/CommandTable.h"
+#include "cli/Messages.h"
 
 namespace {
 
@@ -142,9 +143,15 @@ TEST(CommandLine, ReadsTheSettingsActions) {
       {{"--show", "--dry-run"}, false, Request::Misuse, nullptr, nullptr, false, "--dry-run goes with"},
       {{"--show", "a", "b"}, false, Request::Misuse, nullptr, nullptr, false, "only one"},
       // On Windows a slash option where FILE belongs is a FILE left out.
-      {{"/export", "/dry-run"}, true, Request::Misuse, nullptr, nullptr, false, "--export needs a FILE"},
-      {{"/import", "/show"}, true, Request::Misuse, nullptr, nullptr, false, "--import needs a FILE"},
-      {{"/export", "/?"}, true, Request::Misuse, nullptr, nullptr, false, "--export needs a FILE"},
+      {{"/export", "/dry-run"}, true, Request::Misuse, nullptr, nullptr, false, "/export needs a FILE"},
+      {{"/import", "/show"}, true, Request::Misuse, nullptr, nullptr, false, "/import needs a FILE"},
+      {{"/export", "/?"}, true, Request::Misuse, nullptr, nullptr, false, "/export needs a FILE"},
+      // Where options take a slash, the problem names them so, whatever
+      // form was typed.
+      {{"--import", "a", "/import", "b"}, true, Request::Misuse, nullptr, nullptr, false, "/import takes one file only"},
+      {{"/show", "--restore"}, true, Request::Misuse, nullptr, nullptr, false,
+       "/show and /restore cannot be given together"},
+      {{"--dry-run"}, true, Request::Misuse, nullptr, nullptr, false, "/dry-run goes with /import or /restore"},
       {{"/export", "\\rules.txt"}, true, Request::Export, "\\rules.txt", nullptr, false, nullptr},
   };
   for (const SettingsCase& c : cases) {
@@ -210,6 +217,21 @@ TEST(CommandLine, UsageFitsEightyColumns) {
       EXPECT_LE(end - start, 79u) << usage.substr(start, end - start);
     }
   }
+}
+
+// An unknown option is told in the player's language (the table of
+// messages), the word quoted as it was typed; under Wine too, where the
+// Windows build runs this file.
+TEST(CommandLine, AnUnknownOptionIsToldInThePlayersLanguage) {
+  for (const bool chinese : {false, true}) {
+    Adjustor::UseChineseMessages(chinese);
+    for (const bool slashOptions : {false, true}) {
+      const std::string problem = Adjustor::ParseCommandLine({"-x"}, slashOptions).Problem;
+      EXPECT_EQ(problem, chinese ? "tervas-adjustor: 未知的选项“-x”" : "tervas-adjustor: unknown option '-x'");
+    }
+  }
+  Adjustor::UseChineseMessages(false);
+  EXPECT_EQ(Adjustor::ParseCommandLine({"/x"}, true).Problem, "tervas-adjustor: unknown option '/x'");
 }
 
 TEST(CommandLine, VersionLineNamesTheProgram) {

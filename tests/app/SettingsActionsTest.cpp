@@ -759,5 +759,149 @@ TEST_F(SettingsActions, RestoreBringsBackEveryCorrectionByteWhenOnlySomeDiffer) 
   EXPECT_EQ(GameBytes(), GameBytes(GameFile + ".bak"));
 }
 
+// --- Standard output that does not arrive -----------------------------------
+
+// What an option writes to standard output must arrive, as the common
+// command-line tools check at their end: closed (">&-") or on a full device,
+// one line on standard error says so and why, and the run ends with 1. Where
+// the game file was changed, the line says that the change was made and only
+// its report was lost. The cases run in order: the import makes the change
+// that the restore undoes.
+TEST_F(SettingsActions, StandardOutputThatCannotBeWrittenIsAnError) {
+  MakeGameFile();
+  WriteFile(Path("rules.txt"), "vardoc_hidden_power = 42\n");
+  const std::string closed = "tervas-adjustor: cannot write to standard output (it is closed)\n";
+  const std::string full = "(no space left on the device, or a file-size limit)\n";
+  const std::string changed = "tervas-adjustor: the change to " + Where() +
+                              " was made, but its report could not be written to standard output ";
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    bool Closed;  // else /dev/full
+    const char* Messages;  // LC_MESSAGES
+    std::string Err;       // the whole of standard error
+    bool Changes;          // the game file changes
+  };
+  const Case cases[] = {
+      {"ExportToClosed", {"--export", "-"}, true, "", closed, false},
+      {"ShowToFull", {"--show"}, false, "", "tervas-adjustor: cannot write to standard output " + full, false},
+      {"HelpToFull", {"--help"}, false, "", "tervas-adjustor: cannot write to standard output " + full, false},
+      {"DryRunToClosed", {"--import", Path("rules.txt"), "--dry-run"}, true, "", closed, false},
+      {"ShowToClosedInChinese", {"--show"}, true, "zh_CN.UTF-8",
+       U8(u8"tervas-adjustor: 无法写入标准输出（标准输出已关闭）\n"), false},
+      {"ImportToFull", {"--import", Path("rules.txt")}, false, "", changed + full, true},
+      {"RestoreToClosed", {"--restore"}, true, "", changed + "(it is closed)\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto before = GameBytes();
+    TestTerminal::Options options = RunOptions();
+    options.Argv.insert(options.Argv.end(), c.Arguments.begin(), c.Arguments.end());
+    if (c.Closed) {
+      // Started by a shell that closes standard output first.
+      options.Argv.insert(options.Argv.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" >&-"});
+    } else {
+      options.StandardOutput = "/dev/full";
+    }
+    options.Environment.push_back({"LC_MESSAGES", c.Messages});
+    options.Environment.push_back({"LC_ALL", ""});
+    // Not RunWith: /dev/full reads as endless zeros.
+    TestTerminal::Session session(options);
+    const auto status = session.WaitExit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
+    std::string err = session.Output();
+    err.erase(std::remove(err.begin(), err.end(), '\r'), err.end());
+    EXPECT_EQ(err, c.Err);
+    EXPECT_EQ(GameBytes() != before, c.Changes);
+  }
+  EXPECT_EQ(PositionInFile(xData::VardocWarPower), 16) << "the restore put the byte back";
+}
+
+// A reader that takes the first line only and ends (head -1) got all it
+// asked for: the run ends in order, with nothing on standard error.
+TEST_F(SettingsActions, AShowPipedIntoHeadEndsWithoutAnError) {
+  MakeGameFile();
+  TestTerminal::Options options = RunOptions();
+  options.Argv = {"/bin/sh", "-c", "{ \"$0\" --show; echo $? > \"$1\"; } | head -1", Program, Path("code")};
+  options.StandardOutput = Path("stdout");
+  const Ran ran = RunWith(options);
+  EXPECT_EQ(ran.Code, 0);
+  EXPECT_EQ(ran.Err, "");
+  EXPECT_EQ(ran.Out, U8(u8"主功能菜单\n"));
+  EXPECT_EQ(ReadFile(Path("code")), "0\n");
+}
+
+// --- Export through a symbolic link ----------------------------------------------
+
+// An export named through a symbolic link (or a chain of them) writes into
+// the file the link leads to, replaced whole beside it, and every link
+// stays as it was; the refusals of a target apply to the name a link leads
+// to, and a link that leads to no file is refused. Nothing else appears in
+// either folder.
+TEST_F(SettingsActions, AnExportThroughASymbolicLinkWritesTheFileItLeadsTo) {
+  MakeGameFile();
+  const std::string exportText = Run({"--export", "-"}).Out;
+  ASSERT_EQ(exportText.rfind("# Tervaskolmirand Adjustor settings\n", 0), 0u);
+  const std::string earlier = "# Tervaskolmirand Adjustor settings\nformation_learning_percent = 5\n";
+  struct Link {
+    const char* Name;  // in the links' folder
+    std::string To;    // as the link holds it
+  };
+  struct Case {
+    const char* Name;
+    std::vector<Link> Links;  // the first is the one exported to
+    const char* Written;      // the file the export lands in (in "out/"), or nullptr: refused
+    const char* Err;          // a part of standard error; "" for none
+  };
+  const std::string game = GameFile;
+  const Case cases[] = {
+      {"ToAnEarlierExportElsewhere", {{"link.txt", "../out/rules.txt"}}, "rules.txt", ""},
+      {"ThroughAChainOfLinks", {{"link.txt", "second.txt"}, {"second.txt", Path("out/rules.txt")}}, "rules.txt", ""},
+      {"ToTheGameFile", {{"link.txt", game}}, nullptr, "/links/link.txt': it is the game file; nothing was written"},
+      {"ToTheBackupNotMadeYet", {{"link.txt", game + ".bak"}}, nullptr, "it is the game file's backup"},
+      {"ToAFileItDidNotWrite", {{"link.txt", "../out/notes.txt"}}, nullptr,
+       "it exists and is not a settings file this program wrote"},
+      {"Dangling", {{"link.txt", "../out/missing.txt"}}, nullptr,
+       "/links/link.txt': it is a symbolic link that leads to no file ('"},
+      {"GoingRound", {{"link.txt", "second.txt"}, {"second.txt", "link.txt"}}, nullptr,
+       "it is a symbolic link that leads to no file"},
+  };
+  const auto listing = [](const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fs::remove_all(Path("links"));
+    fs::remove_all(Path("out"));
+    fs::create_directory(Path("links"));
+    fs::create_directory(Path("out"));
+    WriteFile(Path("out/rules.txt"), earlier);
+    WriteFile(Path("out/notes.txt"), "my notes\n");
+    for (const Link& link : c.Links) fs::create_symlink(link.To, Path("links/") + link.Name);
+    const auto links = listing(Path("links"));
+    const auto out = listing(Path("out"));
+    const Ran ran = Run({"--export", Path("links/link.txt")});
+    EXPECT_EQ(ran.Code, c.Written != nullptr ? 0 : 2) << ran.Err;
+    if (*c.Err == '\0') {
+      EXPECT_EQ(ran.Err, "");
+    } else {
+      EXPECT_NE(ran.Err.find(c.Err), std::string::npos) << ran.Err;
+    }
+    for (const Link& link : c.Links) {
+      EXPECT_TRUE(fs::is_symlink(Path("links/") + link.Name)) << link.Name;
+      EXPECT_EQ(fs::read_symlink(Path("links/") + link.Name).string(), link.To) << link.Name;
+    }
+    EXPECT_EQ(ReadFile(Path("out/rules.txt")), c.Written != nullptr ? exportText : earlier);
+    EXPECT_EQ(ReadFile(Path("out/notes.txt")), "my notes\n");
+    EXPECT_EQ(listing(Path("links")), links);
+    EXPECT_EQ(listing(Path("out")), out);
+    EXPECT_FALSE(fs::exists(game + ".bak"));
+  }
+}
+
 }  // namespace
 }  // namespace AdjustorTest

@@ -13,6 +13,7 @@
 #include <chrono>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -49,6 +50,31 @@ std::string ReadFile(const std::string& path) {
 bool ReadsKeys(const termios& t) { return (t.c_lflag & (ICANON | ECHO)) == 0; }
 bool GivenBack(const termios& t) {
   return (t.c_lflag & (ICANON | ECHO | ISIG)) == (ICANON | ECHO | ISIG) && (t.c_iflag & ICRNL) != 0;
+}
+
+// The settings a new pseudo-terminal starts with: those of the probe's
+// terminal before the probe changed them.
+termios FreshTerminalSettings() {
+  termios settings{};
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    ADD_FAILURE() << "no pseudo-terminal";
+  } else if (const int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC); slave >= 0) {
+    tcgetattr(slave, &settings);
+    close(slave);
+  }
+  if (master >= 0) close(master);
+  return settings;
+}
+
+// What stty shows: the modes and the control characters.
+testing::AssertionResult SameSettings(const termios& before, const termios& after) {
+  if (before.c_iflag == after.c_iflag && before.c_oflag == after.c_oflag && before.c_cflag == after.c_cflag &&
+      before.c_lflag == after.c_lflag && std::memcmp(before.c_cc, after.c_cc, sizeof before.c_cc) == 0) {
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure() << std::hex << "lflag " << before.c_lflag << " -> " << after.c_lflag << ", iflag "
+                                     << before.c_iflag << " -> " << after.c_iflag;
 }
 
 bool ExitedWith(const std::optional<int>& status, int code) {
@@ -250,6 +276,7 @@ TEST_P(GivesTheTerminalBack, OnEveryWayOut) {
   EXPECT_FALSE(s.AlternateScreen());
   EXPECT_TRUE(s.CursorVisible());
   EXPECT_TRUE(GivenBack(s.TermiosNow()));
+  EXPECT_TRUE(SameSettings(FreshTerminalSettings(), s.TermiosNow()));
   const std::string& out = s.Output();
   const std::size_t leave = out.rfind("\x1b[?1049l");
   ASSERT_NE(leave, std::string::npos);
@@ -268,7 +295,13 @@ INSTANTIATE_TEST_SUITE_P(Console, GivesTheTerminalBack,
                                          WayOut{"CpuLimit", SIGXCPU, ""}, WayOut{"FileSizeLimit", SIGXFSZ, ""},
                                          WayOut{"SegmentationFault", SIGSEGV, ""}, WayOut{"BusError", SIGBUS, ""},
                                          WayOut{"ArithmeticError", SIGFPE, ""}, WayOut{"IllegalInstruction", SIGILL, ""},
-                                         WayOut{"Trap", SIGTRAP, ""}, WayOut{"BadSystemCall", SIGSYS, ""}),
+                                         WayOut{"Trap", SIGTRAP, ""}, WayOut{"BadSystemCall", SIGSYS, ""},
+                                         WayOut{"PowerFailure", SIGPWR, ""}, WayOut{"StackFault", SIGSTKFLT, ""},
+                                         WayOut{"InputPossible", SIGIO, ""},
+                                         // The C library's own two, below SIGRTMIN, sent with kill.
+                                         WayOut{"Signal32", 32, ""}, WayOut{"Signal33", 33, ""},
+                                         WayOut{"RealTimeFirst", SIGRTMIN, ""}, WayOut{"RealTimeNext", SIGRTMIN + 1, ""},
+                                         WayOut{"RealTimeLast", SIGRTMAX, ""}),
                          [](const testing::TestParamInfo<WayOut>& info) { return info.param.name; });
 
 TEST(ConsoleTerminal, TheLastFrameIsShownBeforeTheSessionEnds) {

@@ -360,6 +360,8 @@ TEST_F(WineSmoke, HelpAndMisuseWaitForAKeyInAConsoleOfTheirOwn) {
       {"-淺許", "tervas-adjustor: unknown option '-淺許'", 2},
       {"/x", "tervas-adjustor: unknown option '/x'", 2},
       {"/export:规则.txt", "tervas-adjustor: unknown option '/export:规则.txt'", 2},
+      // Options are named as Windows writes them.
+      {"/dry-run", "tervas-adjustor: /dry-run goes with /import or /restore", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Argument);
@@ -372,6 +374,35 @@ TEST_F(WineSmoke, HelpAndMisuseWaitForAKeyInAConsoleOfTheirOwn) {
     EXPECT_NE(PlainText(screen.Output()).find(c.Shown), std::string::npos) << screen.Dump();
     screen.Send("x");
     ASSERT_NO_FATAL_FAILURE(ExpectExitCode(screen, c.Code));
+  }
+}
+
+// A redirected standard output that fails (a full device) is an error: one
+// line says so, with the reason, and the run ends with 1; where the game file
+// was changed, the line says that the change was made.
+TEST_F(WineSmoke, AStandardOutputThatCannotBeWrittenIsAnError) {
+  ASSERT_TRUE(GameFileMaker::WriteGameFile(game_));
+  std::ofstream(root_ + "/rules.txt", std::ios::binary) << "vardoc_hidden_power = 99\r\n";
+  struct Case {
+    std::vector<std::string> Arguments;
+    std::string Shown;
+    int VardocAfter;
+  };
+  const Case cases[] = {
+      {{"/show"}, "tervas-adjustor: cannot write to standard output (no space left on the device, or a file-size limit)",
+       16},
+      {{"/import", "rules.txt"}, "\\Main.exe was made, but its report could not be written to standard output (no space",
+       99},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Arguments.front());
+    TestTerminal::Options options = Options();
+    options.Argv.insert(options.Argv.end(), c.Arguments.begin(), c.Arguments.end());
+    options.StandardOutput = "/dev/full";
+    TestTerminal::Session screen(options);
+    ASSERT_NO_FATAL_FAILURE(ExpectExitCode(screen, 1));
+    EXPECT_NE(PlainText(screen.Output()).find(c.Shown), std::string::npos) << screen.Dump();
+    EXPECT_EQ(GameByte(xData::VardocWarPower), c.VardocAfter);
   }
 }
 

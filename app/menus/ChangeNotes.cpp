@@ -4,6 +4,7 @@
 #include "menus/ChangeNotes.h"
 
 #include "platform/PlainText.h"
+#include "platform/Process.h"
 #include "xData.h"
 
 namespace Adjustor {
@@ -21,13 +22,21 @@ constexpr std::string_view ChangedElsewhereNote = "另一程序改动了Main.exe
 constexpr std::size_t NoteColumn = 25;
 constexpr std::size_t NoteWidth = 80 - NoteColumn;
 
+}  // namespace
+
+std::string_view NoBackupNote() {
+  return SlashOptions ? "no backup: /restore cannot undo this change" : "no backup: --restore cannot undo this change";
+}
+
+namespace {
+
 void Say(std::string_view text) { ReportError("tervas-adjustor: " + std::string(text)); }
 
 }  // namespace
 
 bool SayNoBackupAhead(const std::string& path) {
   if (!xData::NoBackupForeseen(path)) return false;
-  Say(NoBackupNote);
+  Say(NoBackupNote());
   return true;
 }
 
@@ -35,7 +44,7 @@ void SayWhatTheChangeTells(bool noBackupSaid) {
   const xData::WriteReport& report = xData::LastWriteReport();
   if (!report.Why.empty()) Say(report.Why);
   if (report.Unlocked) Say(UnlockedNote);
-  if (report.NoBackup && !noBackupSaid) Say(NoBackupNote);
+  if (report.NoBackup && !noBackupSaid) Say(NoBackupNote());
 }
 
 std::string_view MenuNoteOfTheChange() {
@@ -47,7 +56,7 @@ std::string_view MenuNoteOfTheChange() {
   } else if (!report.Why.empty()) {
     text = report.Why;
   } else if (report.NoBackup) {
-    text = NoBackupNote;
+    text = NoBackupNote();
   } else if (report.Unlocked) {
     text = UnlockedNote;
   }

@@ -8,8 +8,9 @@
 
 namespace Adjustor {
 
-// The line a change prints when it leaves no backup to restore.
-constexpr std::string_view NoBackupNote = "no backup: --restore cannot undo this change";
+// The line a change prints when it leaves no backup to restore, naming the
+// option in the platform's form ("/restore" on Windows).
+std::string_view NoBackupNote();
 
 // Before a command-line change of path (a dry run too): says on standard
 // error that the change will leave no backup, when that is known before it is

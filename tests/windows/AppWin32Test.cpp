@@ -11,6 +11,7 @@
 #include "GameFileMaker.h"
 #include "cli/SettingsFileIo.h"
 #include "locate/GameLocator.h"
+#include "menus/ChangeNotes.h"
 #include "platform/Process.h"
 #include "WinTestSupport.h"
 #include "xUnit.h"
@@ -211,6 +212,12 @@ TEST(ProcessWin32, AQuotedFolderMayEndInABackslash) {
     LocalFree(words);
     EXPECT_TRUE(arguments == c.Arguments) << xUnit::GbkFromWide(c.Line).value_or("?");
   }
+}
+
+// A Windows player types the options with a slash: the note of a change
+// without a backup names the one that would undo it that way.
+TEST(ChangeNotesWin32, TheNoBackupNoteNamesTheSlashOption) {
+  EXPECT_EQ(Adjustor::NoBackupNote(), "no backup: /restore cannot undo this change");
 }
 
 TEST(ProcessWin32, OwnExecutablePathIsThisProgram) {

@@ -14,7 +14,7 @@ namespace {
 std::string TagOf(const MenuRow& row) { return std::string("[") + static_cast<char>(row.Key) + "]"; }
 
 void SettingCommand(const MenuRow& row) {
-  const Setting& setting = *row.Setting;
+  const Setting& setting = SettingOf(row);
   if (IsSwitch(setting)) {
     const Answer answer = AskYesNo(TagOf(row), row.Question, wConsole::Yellow);
     if (answer == AnswerEsc) return;
@@ -56,7 +56,7 @@ void NumberCommand(std::string_view tag, std::string_view prompt, int low, int h
 bool RunRow(const MenuRow& row) {
   switch (row.Kind) {
     case RowKind::Setting:
-      if (row.Setting != nullptr) SettingCommand(row);
+      if (row.Setting != NoSetting) SettingCommand(row);
       return true;
     case RowKind::Confirm:
       return ConfirmCommand(row);

@@ -8,7 +8,7 @@ namespace Adjustor {
 MenuLine MenuLineOf(const Setting& setting) {
   for (const MenuPage* page : {&MainMenuPage(), &WarPowerMenuPage()}) {
     for (const MenuRow& row : page->Rows) {
-      if (row.Setting == &setting) return {page->Title, row.Label};
+      if (row.Setting != NoSetting && &SettingOf(row) == &setting) return {page->Title, row.Label};
     }
   }
   // Every setting has its row (MenuTableCheck.h); a setting of another

@@ -54,8 +54,8 @@ struct MenuRow {
   std::string_view Label{};              // the row's text; empty: a key with no line of its own
   RowKind Kind = RowKind::Text;
   std::string_view Question{};           // the question or number prompt on the answer row
-  const Adjustor::Setting* Setting = nullptr;  // Setting (or a Command that asks for it itself): the
-                                               // setting whose value the row shows
+  int Setting = NoSetting;               // Setting (or a Command that asks for it itself): the index in
+                                         // SettingTable of the setting whose value the row shows
   Outcome (*Action)() = nullptr;         // Confirm: what Y does
   Outcome OnNo{};                        // Confirm: reported when the answer is N
   std::string_view UnsavedQuestion{};    // Confirm: asked in red instead while edits are unsaved
@@ -64,6 +64,9 @@ struct MenuRow {
   int LabelColour = StreamColour;        // the whole line in this colour, without a value part
   bool Leaves = false;                   // the key leaves the menu: at once, or on Y to its question
 };
+
+// The setting a row shows; only for a row that shows one.
+inline const Adjustor::Setting& SettingOf(const MenuRow& row) { return SettingTable[row.Setting]; }
 
 struct MenuPage {
   std::string_view Title;  // bright red

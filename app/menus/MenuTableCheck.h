@@ -35,7 +35,7 @@ constexpr int MenuLinesOf(std::span<const MenuRow> rows) {
 // The rows before index that show a setting.
 constexpr std::size_t ValueRowsBefore(std::span<const MenuRow> rows, std::size_t index) {
   std::size_t count = 0;
-  for (std::size_t before = 0; before < index; ++before) count += rows[before].Setting != nullptr ? 1 : 0;
+  for (std::size_t before = 0; before < index; ++before) count += rows[before].Setting != NoSetting ? 1 : 0;
   return count;
 }
 
@@ -43,7 +43,12 @@ constexpr std::size_t ValueRowsBefore(std::span<const MenuRow> rows, std::size_t
 constexpr bool NamesNextOfSpan(std::span<const MenuRow> rows, std::size_t index, SettingSpan span) {
   const std::size_t offset = ValueRowsBefore(rows, index);
   return offset < span.Count && span.First + offset < SettingCount &&
-         rows[index].Setting == &SettingTable[span.First + offset];
+         rows[index].Setting == static_cast<int>(span.First + offset);
+}
+
+// A row's setting is an entry of the settings model's table.
+constexpr bool NamesASetting(const MenuRow& row) {
+  return row.Setting >= 0 && static_cast<std::size_t>(row.Setting) < SettingCount;
 }
 
 // The digits of a number of at most ten, written after text[length].
@@ -62,13 +67,15 @@ constexpr std::size_t AppendNumber(char* text, std::size_t length, int number) {
 // range of the row's setting. A switch's question and a row whose range
 // moves with another value (a command of its own) spell none.
 constexpr bool QuestionSpellsItsRange(const MenuRow& row) {
-  if (row.Kind != RowKind::Setting || row.Setting == nullptr || IsSwitch(*row.Setting)) return true;
+  if (row.Kind != RowKind::Setting || !NamesASetting(row)) return true;
+  const Setting& setting = SettingTable[row.Setting];
+  if (IsSwitch(setting)) return true;
   char range[32] = {};
   std::size_t length = 0;
   range[length++] = '(';
-  length = AppendNumber(range, length, row.Setting->Low);
+  length = AppendNumber(range, length, setting.Low);
   range[length++] = '-';
-  length = AppendNumber(range, length, row.Setting->High);
+  length = AppendNumber(range, length, setting.High);
   range[length++] = ')';
   return row.Question.find(std::string_view(range, length)) != std::string_view::npos;
 }
@@ -76,14 +83,14 @@ constexpr bool QuestionSpellsItsRange(const MenuRow& row) {
 template <const auto& Rows, std::size_t Index, SettingSpan Span>
 constexpr bool MenuRowIsSound() {
   constexpr const MenuRow& row = Rows[Index];
-  static_assert(row.Kind != RowKind::Setting || row.Setting != nullptr,
+  static_assert(row.Kind != RowKind::Setting || NamesASetting(row),
                 "a setting's row names no setting of the settings model's table");
-  static_assert(row.Setting == nullptr || row.Kind == RowKind::Setting || row.Kind == RowKind::Command,
+  static_assert(row.Setting == NoSetting || row.Kind == RowKind::Setting || row.Kind == RowKind::Command,
                 "a row that is neither a setting's row nor a command of its own names a setting");
-  static_assert(row.Setting == nullptr || !row.Label.empty(), "a setting's row has no line to show its value on");
+  static_assert(row.Setting == NoSetting || !row.Label.empty(), "a setting's row has no line to show its value on");
   static_assert(row.Kind != RowKind::Setting || !row.Question.empty(), "a setting's row has no question to ask");
   static_assert(QuestionSpellsItsRange(row), "a number's question does not spell its setting's range as (Low-High)");
-  static_assert(row.Setting == nullptr || NamesNextOfSpan(Rows, Index, Span),
+  static_assert(row.Setting == NoSetting || NamesNextOfSpan(Rows, Index, Span),
                 "a row shows another setting than the next one of its menu's span of the settings model's table");
   return true;
 }

@@ -6,8 +6,8 @@
 namespace Adjustor {
 
 std::optional<MenuValue> RowValue(const MenuRow& row) {
-  if (row.Setting == nullptr) return std::nullopt;
-  const ShownValue shown = ShownValueOf(*row.Setting, xData::CurrentTable);
+  if (row.Setting == NoSetting) return std::nullopt;
+  const ShownValue shown = ShownValueOf(SettingOf(row), xData::CurrentTable);
   return MenuValue{shown.Text, shown.Abnormal ? wConsole::White : wConsole::DarkGrey};
 }
 

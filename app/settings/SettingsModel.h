@@ -115,13 +115,25 @@ inline constexpr std::string_view CorrectionName = "correction";
 
 constexpr std::span<const Setting> AllSettings() { return SettingTable; }
 
-// The setting of that name, or none. In a constant expression it names an
-// entry of SettingTable for a menu's row.
+// The setting of that name, or none.
 constexpr const Setting* FindSetting(std::string_view name) {
   for (const Setting& setting : SettingTable) {
     if (setting.Name == name) return &setting;
   }
   return nullptr;
+}
+
+// A setting's index in SettingTable, as a menu's row names it; NoSetting for
+// a name no setting has. The rows keep an index rather than an address: a
+// compiler that instruments pointers (the sanitizer builds) cannot compare
+// addresses with null or with other objects' in a constant expression, and
+// the menus' checks are constant expressions.
+inline constexpr int NoSetting = -1;
+constexpr int SettingIndex(std::string_view name) {
+  for (std::size_t index = 0; index < SettingCount; ++index) {
+    if (SettingTable[index].Name == name) return static_cast<int>(index);
+  }
+  return NoSetting;
 }
 
 constexpr bool IsSwitch(const Setting& setting) { return setting.Kind == SettingKind::Switch; }

@@ -26,7 +26,8 @@ constexpr Table Changed(Change change) {
   return table;
 }
 
-[[maybe_unused]] constexpr const Setting* S(std::size_t index) { return &SettingTable[index]; }
+// A row names a setting by its index in SettingTable.
+[[maybe_unused]] constexpr int S(std::size_t index) { return static_cast<int>(index); }
 
 #if defined(BAD_NAME_TWICE)
 constexpr Table Bad = Changed([](Table& t) { t[1].Name = t[0].Name; });

@@ -242,6 +242,9 @@ int WriteChanges(const CommandLine& line, const std::string& changes, const Chan
   }
   if (line.Confirm) {
     PrintText(Say(Message::ConfirmWrite, {where}));
+    // The changes or the question did not arrive: an answer to what the
+    // player could not read writes nothing (the loss is told at the end).
+    if (StandardOutputLoss() != OutputLoss::None) return ExitOrderly;
     if (!ReadYesNo()) {
       PrintText(Say(Message::NotConfirmed, {where}) + "\n");
       return ExitOrderly;

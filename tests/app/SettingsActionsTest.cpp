@@ -765,11 +765,14 @@ TEST_F(SettingsActions, RestoreBringsBackEveryCorrectionByteWhenOnlySomeDiffer) 
 // command-line tools check at their end: closed (">&-") or on a full device,
 // one line on standard error says so and why, and the run ends with 1. Where
 // the game file was changed, the line says that the change was made and only
-// its report was lost. The cases run in order: the import makes the change
-// that the restore undoes.
+// its report was lost. A dropped settings file whose changes and question
+// did not arrive writes nothing, though Y is typed. The cases run in order:
+// the import makes the change that the restore undoes.
 TEST_F(SettingsActions, StandardOutputThatCannotBeWrittenIsAnError) {
   MakeGameFile();
   WriteFile(Path("rules.txt"), "vardoc_hidden_power = 42\n");
+  WriteFile(Path("dropped.txt"), "# Tervaskolmirand Adjustor settings\nvardoc_hidden_power = 42\n");
+  WriteFile(Path("yes"), "y\n");
   const std::string closed = "tervas-adjustor: cannot write to standard output (it is closed)\n";
   const std::string full = "(no space left on the device, or a file-size limit)\n";
   const std::string changed = "tervas-adjustor: the change to " + Where() +
@@ -789,6 +792,9 @@ TEST_F(SettingsActions, StandardOutputThatCannotBeWrittenIsAnError) {
       {"DryRunToClosed", {"--import", Path("rules.txt"), "--dry-run"}, true, "", closed, false},
       {"ShowToClosedInChinese", {"--show"}, true, "zh_CN.UTF-8",
        U8(u8"tervas-adjustor: 无法写入标准输出（标准输出已关闭）\n"), false},
+      {"DroppedFileToClosed", {Path("dropped.txt")}, true, "", closed, false},
+      {"DroppedFileToFull", {Path("dropped.txt")}, false, "", "tervas-adjustor: cannot write to standard output " + full,
+       false},
       {"ImportToFull", {"--import", Path("rules.txt")}, false, "", changed + full, true},
       {"RestoreToClosed", {"--restore"}, true, "", changed + "(it is closed)\n", true},
   };
@@ -797,6 +803,7 @@ TEST_F(SettingsActions, StandardOutputThatCannotBeWrittenIsAnError) {
     const auto before = GameBytes();
     TestTerminal::Options options = RunOptions();
     options.Argv.insert(options.Argv.end(), c.Arguments.begin(), c.Arguments.end());
+    options.StandardInput = Path("yes");  // what a dropped file's question reads
     if (c.Closed) {
       // Started by a shell that closes standard output first.
       options.Argv.insert(options.Argv.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" >&-"});

@@ -78,8 +78,13 @@ std::string WithoutControlBytes(std::string word) {
 
 // An option as the platform's users write it, for the lines that name one:
 // "/restore" where options take a slash (Windows), else "--restore".
+// Built by appending: the 32-bit release build's compiler misreads a
+// literal joined to a temporary string as overlapping copies.
 std::string Named(std::string_view longForm, bool slashOptions) {
-  return slashOptions ? "/" + std::string(longForm.substr(2)) : std::string(longForm);
+  if (!slashOptions) return std::string(longForm);
+  std::string named = "/";
+  named.append(longForm.substr(2));
+  return named;
 }
 
 CommandLine Misuse(std::string problem) {

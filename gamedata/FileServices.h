@@ -143,4 +143,22 @@ bool CopyToNewFile(Handle source, const std::string& target, const CopyTimes& ti
 void HoldTermination();
 void ReleaseTermination(void (*beforeEnd)());
 
+// --- The tests' seam: failures of the file system made in-process ---
+// A plan of faults that every service above obeys while it is set, so that
+// a test can make a change meet an I/O error or a cut at a chosen write
+// without tracing system calls. Writes are counted from the moment the plan
+// is set; 0 means never.
+struct FaultPlan {
+  int FailWrite = 0;   // that write fails having written nothing; the run goes on
+  int CutAtWrite = 0;  // that write and every service after it fail: the run was cut there
+  bool NoGeneration = false;  // the file system tells no inode generation
+  bool NoHold = false;        // the game file is not kept open from its check on
+};
+// Sets the plan (null: none) and starts counting writes again.
+void SetFaultPlan(const FaultPlan* plan);
+// True once a planned cut was reached (until the plan is set again).
+bool RunWasCut();
+// False when the plan keeps the game file from being held open.
+bool MayHold();
+
 }  // namespace xData::FileIo

@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "FileServices.h"
+#include "FileFaults.h"
 #include "FileHelpers.h"
 
 namespace xData::FileIo {
@@ -172,6 +173,7 @@ bool OpenExisting(const std::string& path, Access access, Handle& file) {
   // O_NONBLOCK keeps a FIFO at the path from blocking the open; it has no
   // effect on a regular file. O_NOCTTY keeps a terminal device from becoming
   // the controlling terminal before it is rejected below.
+  if (Faults::Cut()) return false;
   const int flags = (access == Access::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   const int fd = ::open(path.c_str(), flags);
   if (fd < 0) return false;
@@ -199,12 +201,13 @@ bool GetSize(Handle file, std::uint64_t& size) {
 }
 
 bool ReadAt(Handle file, std::uint64_t offset, void* buffer, std::size_t count) {
+  if (Faults::Cut()) return false;
   return xUnit::ReadExactlyAt(Fd(file), offset, buffer, count);
 }
 
 bool WriteAt(Handle file, std::uint64_t offset, const void* data, std::size_t count) {
   std::uint64_t size = 0;
-  if (!GetSize(file, size) || offset > size || count > size - offset) return false;
+  if (!GetSize(file, size) || offset > size || count > size - offset || Faults::StopsWrite()) return false;
   const auto* in = static_cast<const unsigned char*>(data);
   while (count > 0) {
     const ssize_t put = ::pwrite(Fd(file), in, count, static_cast<off_t>(offset));
@@ -219,7 +222,7 @@ bool WriteAt(Handle file, std::uint64_t offset, const void* data, std::size_t co
 
 bool GetIdentity(Handle file, FileIdentity& identity) {
   struct stat status {};
-  if (::fstat(Fd(file), &status) != 0) return false;
+  if (Faults::Cut() || ::fstat(Fd(file), &status) != 0) return false;
   identity = FileIdentity{};
   identity.Volume = static_cast<std::uint64_t>(status.st_dev);
   identity.Index = static_cast<std::uint64_t>(status.st_ino);
@@ -235,7 +238,7 @@ bool GetIdentity(Handle file, FileIdentity& identity) {
 #if defined(FS_IOC_GETVERSION)
   // The kernel hands the generation over as an int.
   int generation = 0;
-  if (::ioctl(Fd(file), FS_IOC_GETVERSION, &generation) == 0) {
+  if (!Faults::HidesGeneration() && ::ioctl(Fd(file), FS_IOC_GETVERSION, &generation) == 0) {
     identity.Generation = static_cast<std::uint32_t>(generation);
   }
 #endif
@@ -258,6 +261,10 @@ LockResult LockExclusive(Handle file, int& error) {
   timespec deadline{};
   ::clock_gettime(CLOCK_MONOTONIC, &deadline);
   deadline.tv_sec += 1;
+  if (Faults::Cut()) {
+    error = EIO;
+    return LockResult::Failed;
+  }
   for (;;) {
     if (::flock(Fd(file), LOCK_EX | LOCK_NB) == 0) return LockResult::Locked;
     error = errno;
@@ -286,11 +293,11 @@ bool NameTaken(const std::string& path) {
   return ::lstat(path.c_str(), &status) == 0 || errno != ENOENT;
 }
 
-bool Flush(Handle file) { return ::fsync(Fd(file)) == 0; }
+bool Flush(Handle file) { return !Faults::Cut() && ::fsync(Fd(file)) == 0; }
 
 bool SetTime(Handle file, xUnit::FileTimeKind kind, const xUnit::FileInstant& instant) {
   // A birth time cannot be set on POSIX.
-  if (kind != xUnit::LastWrite && kind != xUnit::LastAccess) return false;
+  if (Faults::Cut() || (kind != xUnit::LastWrite && kind != xUnit::LastAccess)) return false;
   timespec times[2];
   times[0].tv_sec = 0;
   times[0].tv_nsec = UTIME_OMIT;
@@ -301,7 +308,7 @@ bool SetTime(Handle file, xUnit::FileTimeKind kind, const xUnit::FileInstant& in
 
 bool CopyToNewFile(Handle source, const std::string& target, const CopyTimes& kept) {
   struct stat status {};
-  if (::fstat(Fd(source), &status) != 0 || status.st_size < 0) return false;
+  if (Faults::Cut() || ::fstat(Fd(source), &status) != 0 || status.st_size < 0) return false;
   // Anything at the target, a dangling link or a directory too, is an
   // existing backup and stays as it is; so does a target that cannot be
   // looked at.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FileServices.h"
+#include "FileFaults.h"
 #include "WidePath.h"
 
 namespace xData::FileIo {
@@ -60,11 +61,14 @@ bool OpenExisting(const std::string& path, Access access, Handle& file) {
   // open itself for a file with the read-only attribute, whoever asks, and
   // for a directory; others may keep reading and writing the file meanwhile.
   // The GBK path is handed over as wide characters, whatever the system's
-  // ANSI code page; a path that is no valid GBK names no file.
+  // ANSI code page; a path that is no valid GBK names no file. Sharing delete
+  // too: the handle the run keeps from its check to its end never stops
+  // another program from renaming or removing the file.
+  if (Faults::Cut()) return false;
   const auto wide = xUnit::WideFromGbk(path);
   if (!wide) return false;
   const DWORD desired = access == Access::ReadWrite ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
-  const HANDLE opened = CreateFileW(wide->c_str(), desired, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  const HANDLE opened = CreateFileW(wide->c_str(), desired, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (opened == INVALID_HANDLE_VALUE) return false;
   // Device names (CON, NUL, COM1) open too but have no file information: they
@@ -98,7 +102,7 @@ bool GetSize(Handle file, std::uint64_t& size) {
 }
 
 bool ReadAt(Handle file, std::uint64_t offset, void* buffer, std::size_t count) {
-  if (!MoveTo(AsHandle(file), offset)) return false;
+  if (Faults::Cut() || !MoveTo(AsHandle(file), offset)) return false;
   auto* out = static_cast<unsigned char*>(buffer);
   while (count > 0) {
     DWORD got = 0;
@@ -113,7 +117,7 @@ bool ReadAt(Handle file, std::uint64_t offset, void* buffer, std::size_t count) 
 
 bool WriteAt(Handle file, std::uint64_t offset, const void* data, std::size_t count) {
   std::uint64_t size = 0;
-  if (!GetSize(file, size) || offset > size || count > size - offset) return false;
+  if (!GetSize(file, size) || offset > size || count > size - offset || Faults::StopsWrite()) return false;
   if (!MoveTo(AsHandle(file), offset)) return false;
   const auto* in = static_cast<const unsigned char*>(data);
   while (count > 0) {
@@ -128,7 +132,7 @@ bool WriteAt(Handle file, std::uint64_t offset, const void* data, std::size_t co
 
 bool GetIdentity(Handle file, FileIdentity& identity) {
   BY_HANDLE_FILE_INFORMATION information{};
-  if (!GetFileInformationByHandle(AsHandle(file), &information)) return false;
+  if (Faults::Cut() || !GetFileInformationByHandle(AsHandle(file), &information)) return false;
   identity = FileIdentity{};
   identity.Volume = information.dwVolumeSerialNumber;
   identity.Index = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
@@ -198,11 +202,11 @@ bool NameTaken(const std::string& path) {
   return last != ERROR_FILE_NOT_FOUND && last != ERROR_PATH_NOT_FOUND;
 }
 
-bool Flush(Handle file) { return FlushFileBuffers(AsHandle(file)) != FALSE; }
+bool Flush(Handle file) { return !Faults::Cut() && FlushFileBuffers(AsHandle(file)) != FALSE; }
 
 bool SetTime(Handle file, xUnit::FileTimeKind kind, const xUnit::FileInstant& instant) {
   FILETIME time{};
-  if (!xUnit::FileTimeOf(instant, time)) return false;
+  if (Faults::Cut() || !xUnit::FileTimeOf(instant, time)) return false;
   switch (kind) {
     case xUnit::Creation:
       return SetFileTime(AsHandle(file), &time, nullptr, nullptr) != FALSE;
@@ -218,7 +222,7 @@ bool CopyToNewFile(Handle source, const std::string& target, const CopyTimes& ke
   // Anything at the target, a link or a directory too, is an existing backup
   // and stays as it is.
   const auto wideTarget = xUnit::WideFromGbk(target);
-  if (!wideTarget || GetFileAttributesW(wideTarget->c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+  if (Faults::Cut() || !wideTarget || GetFileAttributesW(wideTarget->c_str()) != INVALID_FILE_ATTRIBUTES) return false;
   std::uint64_t size = 0;
   FILETIME created{};
   FILETIME accessed{};

@@ -7,8 +7,10 @@
 // the player's only copy of the game and other programs (a second copy of
 // this one among them) may use it meanwhile. With the file open for writing
 // and locked against other writers, it must still be the very file checked
-// at start-up, still the known release, and still hold the bytes this run
-// last knew; otherwise nothing is written. The first change to a file
+// at start-up, still the known release, and every byte it is about to write
+// must still hold what this run knows of it (read, or written by it);
+// otherwise nothing is written. A change that fails part-way reads its bytes
+// back under its lock, so the next change compares every byte all the same. The first change to a file
 // without a backup copies it to "<name>.bak" first, every signal that could
 // end the run is held until the change is complete, each run of adjacent
 // bytes goes out in one write (the byte that tells a setting's state after
@@ -17,12 +19,16 @@
 // written file still before the answer is true.
 #include <algorithm>
 #include <array>
+#include <bitset>
+#include <map>
 #include <new>
 #include <span>
+#include <vector>
 
 #include "xData.h"
 #include "FileServices.h"
 #include "DateTime.h"
+#include "WriteOrder.h"
 
 namespace xData {
 
@@ -41,28 +47,56 @@ struct CapturedTime {
   xUnit::FileInstant At;
 };
 
+// What this run knows of a byte it may write: the values the file may hold
+// there. One value once the byte was read or written; after a change that
+// failed part-way and could not read its bytes back, the old value or the new
+// one.
+using KnownValues = std::bitset<256>;
+
 // The record of the one file this run changes: what the check at start-up
-// found (its identity, its times, the correction's toggle), the 23 bytes the
-// load read, and, after each successful change, what that change wrote.
-// Every change takes it: the file must still be this one and still hold
-// these bytes. A byte group this run does not know (nothing loaded yet, or
-// its last write failed halfway) is not compared. Reading another copy of
-// the game (its backup) makes a record of its own and leaves this one alone.
+// found (its identity, its times, every byte a change may write), what the
+// load read, and what each change wrote since. Every change takes it: the
+// file must still be this one and every byte it writes must still hold a
+// value the record knows for it. Reading another copy of the game (its
+// backup) makes a record of its own and leaves this one alone.
+//
+// The file stays open for reading (Held) from the check to the end of the
+// run: the open handle keeps the file's inode number its own on a file system
+// that numbers inodes only while they are in use (the FAT family), and a
+// copy-up of an overlay's lower file keeps device and inode but gets a new
+// birth time. With the handle held, the file at the path is this one when it
+// has the handle's device and inode.
 struct CheckedGameFile {
   bool HasIdentity = false;
   FileIo::FileIdentity Identity;
+  bool HasHeld = false;
+  Handle Held{};
   std::array<CapturedTime, 3> Times{};
-  bool HasTable = false;
-  ParameterTable Table{};
-  // The correction's bytes known so far, from the first: its toggle from
-  // the check at start-up (whose state is what a second correction would
-  // undo), all thirteen once this run's own correction wrote them. The ten
-  // fixed bytes are not read at start-up: every correction writes the same
-  // values there.
+  std::map<std::uint32_t, KnownValues> Known;
+  // The correction's bytes, as CorrectionState holds them, for telling its
+  // state: the first CorrectionKnown of them are known for certain (the
+  // toggle from the check at start-up, all thirteen once a change wrote or
+  // read them).
   std::size_t CorrectionKnown = 0;
   std::array<PatchPoint, 13> Correction{};
 };
 CheckedGameFile gameFile;
+
+// From now on the record knows exactly these bytes.
+template <typename Points>
+void Learn(CheckedGameFile& record, const Points& points) {
+  for (const PatchPoint& point : points) {
+    KnownValues& values = record.Known[point.Offset];
+    values.reset();
+    values.set(point.Value);
+  }
+}
+
+// The file may also hold these bytes now (a write that failed part-way).
+template <typename Points>
+void Widen(CheckedGameFile& record, const Points& points) {
+  for (const PatchPoint& point : points) record.Known[point.Offset].set(point.Value);
+}
 
 constexpr std::array<xUnit::FileTimeKind, 3> TimeKinds = {xUnit::Creation, xUnit::LastWrite, xUnit::LastAccess};
 
@@ -135,19 +169,7 @@ std::array<PatchPoint, 13> CorrectionWriteOrder(const std::array<PatchPoint, 13>
   return ordered;
 }
 
-// The order the 23 values are written in: the positions in order, but the
-// byte that the menus read a setting's state from after the other bytes of
-// that setting that go out in a write of their own. Position 6 tells the
-// switch whose other bytes are 7 and 8; position 16 the age whose negation
-// is 17. Bytes of one setting at adjacent offsets go out in one write.
-constexpr std::array<int, PatchPointCount> SaveOrder = {
-    RulerMayBeStrategist, RewardsKeepCommand,   CapturedNotExecuted,  FormationChance,        GeneralPostRepeats,
-    SecludedShownByte2,   SecludedShownByte3,   SecludedShownByte1,   RulerSurrendersByte1,   RulerSurrendersByte2,
-    RulerSurrendersByte3, VardocWarPower,       VardocReceiver,       MisrelWarPower,         MisrelReceiverDistance,
-    OskettAgeNegated,     OskettAge,            OskettYearsPerPoint,  OskettReceiverLow,      OskettReceiverHigh,
-    SpecialKillLow,       SpecialKillHigh,      SpecialKillBelowToo,
-};
-
+// The 23 values in the order they are written (WriteOrder.h).
 std::array<PatchPoint, PatchPointCount> InSaveOrder(const ParameterTable& table) {
   std::array<PatchPoint, PatchPointCount> ordered{};
   for (std::size_t i = 0; i < ordered.size(); ++i) ordered[i] = At(table, SaveOrder[i]);
@@ -176,50 +198,91 @@ std::size_t RunLength(const Points& points, std::size_t first) {
   return length;
 }
 
-// Walks points one run of adjacent offsets at a time: visit(first, length,
-// bytes) gets each run's position in points, its length and room for its
-// bytes; the walk stops at the first run visit answers false for.
-template <typename Points, typename Visit>
-bool ForEachRun(const Points& points, Visit&& visit) {
+// Two patch points a few bytes apart whose values together make one setting:
+// Misrel's receiver is Vardoc's receiver plus a distance. When one run of
+// the points to write ends at From and the next starts at To, both go out in
+// one write that carries the bytes between them as the file holds them
+// (read under the change's lock), so that no stop between two writes leaves
+// the sum neither old nor new.
+struct Bridge {
+  std::uint32_t From = 0;
+  std::uint32_t To = 0;
+};
+constexpr std::uint32_t BridgeLimit = 8;
+
+Bridge BridgeOf(const ParameterTable& table) {
+  const std::uint32_t from = At(table, VardocReceiver).Offset;
+  const std::uint32_t to = At(table, MisrelReceiverDistance).Offset;
+  if (to <= from + 1 || to - from > BridgeLimit) return {};
+  return {from, to};
+}
+
+// Writes each point's value, one positional write per run of adjacent
+// offsets (and a bridged pair of runs), so that a stop between two writes
+// never leaves a run half old and half new.
+template <typename Points>
+bool WriteRuns(Handle file, const Points& points, const Bridge& bridge = {}) {
   for (std::size_t first = 0; first < points.size();) {
-    const std::size_t length = RunLength(points, first);
-    std::array<std::uint8_t, RunLimit> bytes{};
-    if (!visit(first, length, bytes)) return false;
+    std::array<std::uint8_t, 2 * RunLimit + BridgeLimit> bytes{};
+    std::size_t length = RunLength(points, first);
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < length; ++i) bytes[count++] = points[first + i].Value;
+    const std::size_t next = first + length;
+    if (bridge.To != 0 && next < points.size() && points[next - 1].Offset == bridge.From &&
+        points[next].Offset == bridge.To) {
+      const std::size_t gap = bridge.To - bridge.From - 1;
+      if (!FileIo::ReadAt(file, bridge.From + 1ULL, bytes.data() + count, gap)) return false;
+      count += gap;
+      const std::size_t more = RunLength(points, next);
+      for (std::size_t i = 0; i < more; ++i) bytes[count++] = points[next + i].Value;
+      length += more;
+    }
+    if (!FileIo::WriteAt(file, points[first].Offset, bytes.data(), count)) return false;
     first += length;
   }
   return true;
 }
 
-// Writes each point's value, one positional write per run of adjacent
-// offsets, so that a stop between two writes never leaves a run half old and
-// half new.
+// True when every point's byte in the file holds a value the record knows
+// for it; a byte the record knows nothing of is not compared.
 template <typename Points>
-bool WriteRuns(Handle file, const Points& points) {
-  return ForEachRun(points, [&](std::size_t first, std::size_t length, std::array<std::uint8_t, RunLimit>& bytes) {
-    for (std::size_t i = 0; i < length; ++i) bytes[i] = points[first + i].Value;
-    return FileIo::WriteAt(file, points[first].Offset, bytes.data(), length);
-  });
+bool HoldsKnown(const CheckedGameFile& record, Handle file, const Points& points) {
+  for (const PatchPoint& point : points) {
+    const auto known = record.Known.find(point.Offset);
+    if (known == record.Known.end()) continue;
+    std::uint8_t value = 0;
+    if (!FileIo::ReadAt(file, point.Offset, &value, 1) || !known->second.test(value)) return false;
+  }
+  return true;
 }
 
-// True when the file holds each point's value, read one run at a time.
+// Reads the file's bytes at the points' offsets into after's values.
 template <typename Points>
-bool HoldsValues(Handle file, const Points& points) {
-  return ForEachRun(points, [&](std::size_t first, std::size_t length, std::array<std::uint8_t, RunLimit>& bytes) {
-    if (!FileIo::ReadAt(file, points[first].Offset, bytes.data(), length)) return false;
-    for (std::size_t i = 0; i < length; ++i) {
-      if (bytes[i] != points[first + i].Value) return false;
-    }
-    return true;
-  });
+bool ReadBack(Handle file, const Points& points, std::vector<PatchPoint>& after) {
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (!FileIo::ReadAt(file, points[i].Offset, &after[i].Value, 1)) return false;
+  }
+  return true;
 }
 
 // True when the open file is the one the record's check passed (any file
-// when no check has passed).
+// when no check has passed): with the file held open since, the same device
+// and inode as the held handle has now; without, the whole identity of the
+// check, birth time and generation included.
 bool IsCheckedFile(const CheckedGameFile& record, Handle file) {
   if (!record.HasIdentity) return true;
   FileIo::FileIdentity identity;
-  return FileIo::GetIdentity(file, identity) && identity == record.Identity;
+  if (!FileIo::GetIdentity(file, identity)) return false;
+  if (!record.HasHeld) return identity == record.Identity;
+  FileIo::FileIdentity held;
+  return FileIo::GetIdentity(record.Held, held) && identity.Volume == held.Volume && identity.Index == held.Index &&
+         identity.IndexHigh == held.IndexHigh && held.Volume == record.Identity.Volume &&
+         held.Index == record.Identity.Index && held.IndexHigh == record.Identity.IndexHigh;
 }
+
+// True when the open file is the game file itself (by the rule above), not
+// another file: a backup that is a link to the game is no backup.
+bool IsGameItself(const CheckedGameFile& record, Handle file) { return record.HasIdentity && IsCheckedFile(record, file); }
 
 bool IsMarker(const std::array<char, 4>& bytes) {
   return std::equal(bytes.begin(), bytes.end(), Marker.begin(), Marker.end());
@@ -241,9 +304,12 @@ bool ReadByte(Handle file, std::uint32_t offset, std::uint8_t& value) {
   return FileIo::ReadAt(file, offset, &value, 1);
 }
 
-// True when a file of the known release is at path.
-bool IsKnownReleaseAt(const std::string& path) {
-  return FileIo::WithExistingFile(path, Access::ReadOnly, [](Handle file) noexcept { return IsKnownRelease(file); });
+// True when a file of the known release other than the game itself is at
+// path: a usable backup.
+bool IsUsableBackupAt(const CheckedGameFile& record, const std::string& path) {
+  return FileIo::WithExistingFile(path, Access::ReadOnly, [&record](Handle file) noexcept {
+    return IsKnownRelease(file) && !IsGameItself(record, file);
+  });
 }
 
 // Copies the file, as it is before its first change by this program, to
@@ -259,7 +325,7 @@ bool BackUpOnce(const CheckedGameFile& record, const std::string& path, Handle f
   if (record.Times[2].Known) times.LastAccess = &record.Times[2].At;
   try {
     const std::string backup = path + ".bak";
-    return FileIo::CopyToNewFile(file, backup, times) || IsKnownReleaseAt(backup);
+    return FileIo::CopyToNewFile(file, backup, times) || IsUsableBackupAt(record, backup);
   } catch (const std::bad_alloc&) {
     // Building the backup's name and its temporary name allocates; without
     // the memory for that there is no backup, as on a full disk.
@@ -274,19 +340,23 @@ std::string SizeLimitReason(std::uint64_t end) {
 
 // The protocol of every change of the file the record describes. The file is
 // locked against other writers (where the file system has locks), then it
-// must still be the file the record's check passed, still the known release,
-// unchanged must be true (it still holds what the record knows), and the file-size limit must let every
-// byte up to end be written; if any of that fails, nothing is written. From
+// must still be the file the record's check passed and still the known
+// release; choose(file, points) then fills the points to write, in the order
+// they are written (reading nothing but what it needs), every one of which
+// must hold a value the record knows; and the file-size limit must let every
+// byte up to end be written. If any of that fails, nothing is written. From
 // the backup until the times are back on the file and it is closed, no
 // signal can end the run. Times go back only after a complete write, one
 // flush takes the bytes and the times to the disk, and the path must still
 // name the file written before the change counts as done.
 //
-// began tells whether writing began: after a failure past that point the
-// file may hold some of the new bytes.
-template <typename Unchanged, typename Write>
-bool ChangeGameFile(const CheckedGameFile& record, const std::string& path, std::uint64_t end, bool& began,
-                    Unchanged&& unchanged, Write&& write) {
+// What the record knows afterwards: the points written, after a change
+// that counts; the bytes as read back under the lock, after a write that
+// failed part-way; where even that read fails, the old or the new value of
+// each point.
+template <typename Choose>
+bool ChangeGameFile(CheckedGameFile& record, const std::string& path, std::uint64_t end, const Bridge& bridge,
+                    std::vector<PatchPoint>& points, Choose&& choose) {
   bool held = false;
   bool elsewhere = false;
   bool unlocked = false;
@@ -294,6 +364,9 @@ bool ChangeGameFile(const CheckedGameFile& record, const std::string& path, std:
   int lockError = 0;
   bool lockFailed = false;
   bool beyondLimit = false;
+  bool wrote = false;
+  bool readBack = false;
+  std::vector<PatchPoint> after = points;
   FileIo::FileIdentity written;
   bool changed = FileIo::WithExistingFile(path, Access::ReadWrite, [&](Handle file) noexcept {
     switch (FileIo::LockExclusive(file, lockError)) {
@@ -309,7 +382,13 @@ bool ChangeGameFile(const CheckedGameFile& record, const std::string& path, std:
         lockFailed = true;
         return false;
     }
-    if (!IsCheckedFile(record, file) || !IsKnownRelease(file) || !unchanged(file)) {
+    if (!IsCheckedFile(record, file) || !IsKnownRelease(file)) {
+      elsewhere = true;
+      return false;
+    }
+    if (!choose(file, points)) return false;
+    std::copy(points.begin(), points.end(), after.begin());
+    if (!HoldsKnown(record, file, points)) {
       elsewhere = true;
       return false;
     }
@@ -320,7 +399,11 @@ bool ChangeGameFile(const CheckedGameFile& record, const std::string& path, std:
     FileIo::HoldTermination();
     held = true;
     backedUp = BackUpOnce(record, path, file);
-    if (!write(file)) return false;
+    if (!WriteRuns(file, points, bridge)) {
+      readBack = ReadBack(file, points, after);
+      return false;
+    }
+    wrote = true;
     RestoreFileTimes(record, file);
     return FileIo::Flush(file) && FileIo::GetIdentity(file, written);
   });
@@ -332,7 +415,17 @@ bool ChangeGameFile(const CheckedGameFile& record, const std::string& path, std:
     elsewhere = true;
   }
   if (held) FileIo::ReleaseTermination(beforeHeldSignalEnds);
-  began = held;
+  if (wrote || (held && !readBack)) {
+    // Every byte went out (a failure after the writes leaves the new bytes
+    // in the file), or some of them did and they could not be read back.
+    if (wrote) {
+      Learn(record, points);
+    } else {
+      Widen(record, points);
+    }
+  } else if (held) {
+    Learn(record, after);
+  }
   lastReport = WriteReport{};
   lastReport.Outcome = changed     ? WriteOutcome::Written
                        : elsewhere ? WriteOutcome::ChangedElsewhere
@@ -347,37 +440,46 @@ bool ChangeGameFile(const CheckedGameFile& record, const std::string& path, std:
   return changed;
 }
 
+// The correction's bytes as far as the record knows each for certain (one
+// value): all thirteen, or the toggle alone, or nothing.
+void RefreshCorrection(CheckedGameFile& record) {
+  const std::array<PatchPoint, 13> points = CorrectionPoints({});
+  std::size_t certain = 0;
+  for (; certain < points.size(); ++certain) {
+    const auto known = record.Known.find(points[certain].Offset);
+    if (known == record.Known.end() || known->second.count() != 1) break;
+    record.Correction[certain].Offset = points[certain].Offset;
+    for (std::size_t value = 0; value < 256; ++value) {
+      if (known->second.test(value)) record.Correction[certain].Value = static_cast<std::uint8_t>(value);
+    }
+  }
+  record.CorrectionKnown = certain == points.size() ? certain : certain >= 3 ? 3 : 0;
+}
+
 // A change of the correction's bytes under the protocol above (after the 23
-// values of table when one is given): compared with what the record knows of
-// them, then choose(file, points) picks the thirteen bytes to write. What
-// was written is what the record knows from then on.
+// values of table when one is given): choose(file, points) picks the
+// thirteen bytes to write, as CorrectionState holds them.
 template <typename Choose>
 bool ChangeCorrection(CheckedGameFile& record, const std::string& path, const ParameterTable* table, Choose&& choose) {
-  std::array<PatchPoint, 13> points{};
-  bool began = false;
-  const auto tableOrder = table != nullptr ? InSaveOrder(*table) : std::array<PatchPoint, PatchPointCount>{};
-  const std::span<const PatchPoint> tablePoints(tableOrder.data(), table != nullptr ? tableOrder.size() : 0);
-  const bool changed = ChangeGameFile(
-      record, path, std::max(EndOf(tablePoints), EndOf(CorrectionPoints({}))), began,
-      [&tablePoints, &record](Handle file) noexcept {
-        return (tablePoints.empty() || !record.HasTable || HoldsValues(file, record.Table)) &&
-               HoldsValues(file, std::span<const PatchPoint>(record.Correction.data(), record.CorrectionKnown));
-      },
-      [&](Handle file) noexcept {
-        return choose(file, points) && WriteRuns(file, tablePoints) && WriteRuns(file, CorrectionWriteOrder(points));
-      });
-  if (changed) {
-    record.Correction = points;
-    record.CorrectionKnown = points.size();
-    if (table != nullptr) {
-      record.Table = *table;
-      record.HasTable = true;
-    }
-  } else if (began) {
-    // A write that failed halfway: the file holds old and new bytes.
-    record.CorrectionKnown = 0;
-    if (table != nullptr) record.HasTable = false;
+  std::vector<PatchPoint> points;
+  Bridge bridge;
+  if (table != nullptr) {
+    const auto ordered = InSaveOrder(*table);
+    points.assign(ordered.begin(), ordered.end());
+    bridge = BridgeOf(*table);
   }
+  const std::size_t first = points.size();
+  points.resize(first + 13);
+  const std::uint64_t end = std::max(EndOf(points), EndOf(CorrectionPoints({})));
+  const bool changed =
+      ChangeGameFile(record, path, end, bridge, points, [&choose, first](Handle file, std::vector<PatchPoint>& all) noexcept {
+        std::array<PatchPoint, 13> chosen{};
+        if (!choose(file, chosen)) return false;
+        const auto ordered = CorrectionWriteOrder(chosen);
+        std::copy(ordered.begin(), ordered.end(), all.begin() + static_cast<std::ptrdiff_t>(first));
+        return true;
+      });
+  RefreshCorrection(record);
   return changed;
 }
 
@@ -402,6 +504,7 @@ bool ReadTableBytes(Handle file, ParameterTable& table) noexcept {
 }  // namespace
 
 bool CheckGameFile(const std::string& path) {
+  if (gameFile.HasHeld) FileIo::Close(gameFile.Held);
   gameFile = CheckedGameFile{};
   if (!xUnit::FileExists(path)) return false;
 
@@ -411,22 +514,31 @@ bool CheckGameFile(const std::string& path) {
   FileTimes.LastWrite = CaptureTime(path, 1, gameFile.Times[1]);
   FileTimes.LastAccess = CaptureTime(path, 2, gameFile.Times[2]);
 
+  // The file is kept open for reading until the end of the run (or the next
+  // check). Every byte a change may write is read now.
+  Handle file{};
+  if (!FileIo::OpenExisting(path, Access::ReadOnly, file)) return false;
   CheckedGameFile checked = gameFile;
-  const bool passed = FileIo::WithExistingFile(path, Access::ReadOnly, [&checked](Handle file) noexcept {
-    std::array<std::uint8_t, 3> toggle{};
-    if (!IsKnownRelease(file) || !FileIo::GetIdentity(file, checked.Identity) ||
-        !FileIo::ReadAt(file, CorrectionToggleOffset, toggle.data(), toggle.size())) {
-      return false;
-    }
-    checked.Correction = CorrectionPoints(toggle);
-    return true;
-  });
-  if (passed) {
-    checked.HasIdentity = true;
-    checked.CorrectionKnown = 3;
-    gameFile = checked;
+  ParameterTable table{};
+  for (std::size_t i = 0; i < table.size(); ++i) table[i].Offset = PatchPointTable[i].Offset;
+  CorrectionState correction{};
+  if (!IsKnownRelease(file) || !FileIo::GetIdentity(file, checked.Identity) || !ReadTableBytes(file, table) ||
+      !ReadCorrectionBytes(file, correction)) {
+    FileIo::Close(file);
+    return false;
   }
-  return passed;
+  checked.HasIdentity = true;
+  checked.HasHeld = FileIo::MayHold();
+  if (checked.HasHeld) {
+    checked.Held = file;
+  } else {
+    FileIo::Close(file);
+  }
+  Learn(checked, table);
+  Learn(checked, PointsOf(correction));
+  gameFile = checked;
+  RefreshCorrection(gameFile);
+  return true;
 }
 
 bool LoadTable(const std::string& path, ParameterTable& table) {
@@ -435,18 +547,17 @@ bool LoadTable(const std::string& path, ParameterTable& table) {
   const bool loaded = FileIo::WithExistingFile(path, Access::ReadOnly, [&table](Handle file) noexcept {
     return IsCheckedFile(gameFile, file) && ReadTableBytes(file, table);
   });
-  if (loaded) {
-    gameFile.Table = table;
-    gameFile.HasTable = true;
-  }
+  if (loaded) Learn(gameFile, table);
   return loaded;
 }
 
 bool ReadGameCopy(const std::string& path, ParameterTable& table, CorrectionState& state) {
   ParameterTable copyTable = table;
   CorrectionState copyState{};
+  // The game itself under another name (a link to it) is no copy.
   const bool read = FileIo::WithExistingFile(path, Access::ReadOnly, [&](Handle file) noexcept {
-    return IsKnownRelease(file) && ReadTableBytes(file, copyTable) && ReadCorrectionBytes(file, copyState);
+    return IsKnownRelease(file) && !IsGameItself(gameFile, file) && ReadTableBytes(file, copyTable) &&
+           ReadCorrectionBytes(file, copyState);
   });
   if (read) {
     table = copyTable;
@@ -457,19 +568,11 @@ bool ReadGameCopy(const std::string& path, ParameterTable& table, CorrectionStat
 
 bool SaveTable(const std::string& path, const ParameterTable& table) {
   // Every byte is written, also where the file already holds it.
-  bool began = false;
   const auto ordered = InSaveOrder(table);
-  const bool saved = ChangeGameFile(
-      gameFile, path, EndOf(ordered), began,
-      [](Handle file) noexcept { return !gameFile.HasTable || HoldsValues(file, gameFile.Table); },
-      [&ordered](Handle file) noexcept { return WriteRuns(file, ordered); });
-  if (saved) {
-    gameFile.Table = table;
-    gameFile.HasTable = true;
-  } else if (began) {
-    // A write that failed halfway: the file holds old and new bytes.
-    gameFile.HasTable = false;
-  }
+  std::vector<PatchPoint> points(ordered.begin(), ordered.end());
+  const bool saved = ChangeGameFile(gameFile, path, EndOf(ordered), BridgeOf(table), points,
+                                    [](Handle, std::vector<PatchPoint>&) noexcept { return true; });
+  RefreshCorrection(gameFile);
   return saved;
 }
 
@@ -489,7 +592,7 @@ const WriteReport& LastWriteReport() { return lastReport; }
 
 bool NoBackupForeseen(const std::string& path) {
   const std::string backup = path + ".bak";
-  if (FileIo::NameTaken(backup)) return !IsKnownReleaseAt(backup);
+  if (FileIo::NameTaken(backup)) return !IsUsableBackupAt(gameFile, backup);
   // The copy is as large as the known release: a file-size limit below that
   // leaves the change without a backup, as a full disk does.
   return !FileIo::MayCreateBeside(backup) || !FileIo::WithinSizeLimit(GameFileSize);
@@ -520,8 +623,8 @@ bool ReadCorrectionState(const std::string& path, CorrectionState& state) {
     return true;
   });
   if (read && checkedFile) {
-    gameFile.Correction = PointsOf(state);
-    gameFile.CorrectionKnown = gameFile.Correction.size();
+    Learn(gameFile, PointsOf(state));
+    RefreshCorrection(gameFile);
   }
   return read;
 }

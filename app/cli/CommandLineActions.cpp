@@ -54,6 +54,14 @@ std::string Shown(const std::string& native) { return Utf8ToGbk(SafeText(GbkToUt
 bool LoadGameFile(const std::optional<std::string>& gameArgument) {
   const GameFileChoice game = ChooseGameFile(gameArgument);
   GamePath = game.Path;
+  // Whatever this run prints must not land in the game or its backup
+  // (">> Main.exe"): refused before a byte is written anywhere.
+  for (const std::string& file : {GamePath, GamePath + ".bak"}) {
+    if (StandardOutputIs(file)) {
+      Complain(Say(Message::OutputIsGameFile, {Shown(FullPath(file))}));
+      return false;
+    }
+  }
   if (!game.Checked && !xData::CheckGameFile(GamePath)) {
     const PathKind kind = KindOf(GamePath);
     std::string bytes;
@@ -208,35 +216,54 @@ struct Change {
   std::optional<xData::CorrectionState> Correction;  // the bytes to write
 };
 
+// What a change would meet, found without writing (and without opening the
+// file for writing): nothing when it would begin to write, or the reason it
+// would fail before its first write, in the order the change itself meets
+// them. noRoomForBackup tells that no backup could be made.
+std::optional<Message> WouldFailBeforeWriting(bool& noRoomForBackup, std::string& limit) {
+  noRoomForBackup = false;
+  switch (xData::CheckWritable(GamePath)) {
+    case xData::WriteCheck::Writable:
+      break;
+    case xData::WriteCheck::CannotOpen:
+      return Message::ReasonReadOnly;
+    case xData::WriteCheck::LockedElsewhere:
+      return Message::ReasonLocked;
+    case xData::WriteCheck::NoRoomForBackup:
+      noRoomForBackup = true;
+      break;
+  }
+  // A file-size limit below the bytes to write fails the change before its
+  // first write.
+  limit = xData::SizeLimitProblem();
+  if (!limit.empty()) return Message::ReasonCannotWrite;
+  return std::nullopt;
+}
+
 // Prints the game file and the changes and writes them unless it is a dry
-// run. success is what a write that went well prints.
+// run. success is what a write that went well prints. "No backup" is said
+// only of a change that writes: ahead of a dry run or a question only once
+// the change is seen to get as far as writing; otherwise after the change,
+// when it began to write.
 int WriteChanges(const CommandLine& line, const std::string& changes, const Change& change, Message success) {
   const std::string where = Shown(FullPath(GamePath));
   PrintText(GameFileLine() + changes);
-  const bool noBackupSaid = SayNoBackupAhead(GamePath);
-  if (line.DryRun) {
-    // As the real run would fail, without writing: it would open the file
-    // for writing, lock it and, the first time, copy it beside itself.
-    switch (xData::CheckWritable(GamePath)) {
-      case xData::WriteCheck::Writable:
-        break;
-      case xData::WriteCheck::CannotOpen:
-        Complain(Say(Message::WriteFailed, {where, Say(Message::ReasonReadOnly)}));
-        return ExitFailure;
-      case xData::WriteCheck::LockedElsewhere:
-        Complain(Say(Message::WriteFailed, {where, Say(Message::ReasonLocked)}));
-        return ExitFailure;
-      case xData::WriteCheck::NoRoomForBackup:
-        if (!noBackupSaid) Complain(Say(Message::NoRoomForBackup, {where}));
-        break;
-    }
-    // A file-size limit below the bytes to write fails the real run before
-    // its first write.
-    if (const std::string limit = xData::SizeLimitProblem(); !limit.empty()) {
-      Complain(limit);
-      Complain(Say(Message::WriteFailed, {where, Say(Message::ReasonCannotWrite)}));
+  bool noBackupSaid = false;
+  if (line.DryRun || line.Confirm) {
+    bool noRoomForBackup = false;
+    std::string limit;
+    const std::optional<Message> failure = WouldFailBeforeWriting(noRoomForBackup, limit);
+    if (failure && line.DryRun) {
+      if (!limit.empty()) Complain(limit);
+      Complain(Say(Message::WriteFailed, {where, Say(*failure)}));
       return ExitFailure;
     }
+    if (!failure) {
+      noBackupSaid = SayNoBackupAhead(GamePath);
+      if (noRoomForBackup && !noBackupSaid && line.DryRun) Complain(Say(Message::NoRoomForBackup, {where}));
+    }
+  }
+  if (line.DryRun) {
     PrintText(Say(Message::DryRun, {where}) + "\n");
     return ExitOrderly;
   }
@@ -303,7 +330,11 @@ namespace {
 // name it leads to. shown names the target as the user did (a link, say).
 std::optional<std::string> ExportRefusal(const ExportTarget& target, const std::string& shown) {
   const std::string& file = target.Path;
-  if (SameFile(file, GamePath)) return Say(Message::ExportIsGameFile, {shown});
+  // Any name the search for the game would take in its folder, in any
+  // letter case, whether a file is there or not.
+  if (SameFile(file, GamePath) || NamesEntryBeside(file, GamePath, "Main.exe")) {
+    return Say(Message::ExportIsGameFile, {shown});
+  }
   const std::string gameName = GamePath.substr(GamePath.find_last_of(xUnit::PathDelimiter) + 1);
   for (const std::string& backup : {GamePath + ".bak", GamePath + ".bak.tmp"}) {
     if (SameFile(file, backup) || NamesEntryBeside(file, GamePath, backup.substr(GamePath.size() - gameName.size()))) {
@@ -320,6 +351,7 @@ std::optional<std::string> ExportRefusal(const ExportTarget& target, const std::
     case PathKind::File:
       break;
   }
+  if (!UserMayReplace(file)) return Say(Message::ExportProtected, {shown});
   std::string bytes;
   const ReadOutcome read = ReadSettingsBytes(file, MaxSettingsFileBytes, bytes);
   if (read == ReadOutcome::Read && IsOwnSettingsFile(bytes)) return std::nullopt;

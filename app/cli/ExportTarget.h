@@ -20,4 +20,14 @@ struct ExportTarget {
 // itself.
 ExportTarget ExportTargetOf(const std::string& path);
 
+// False for an existing file that the user cannot fairly replace: one that
+// is write-protected (no write permission at all; on Windows the read-only
+// attribute) or, on POSIX, that belongs to another user (replacing it whole
+// would make it the user's own).
+bool UserMayReplace(const std::string& path);
+
+// True when the run's standard output is the file at path itself (the same
+// file by identity, whatever name leads to it).
+bool StandardOutputIs(const std::string& path);
+
 }  // namespace Adjustor

@@ -1,4 +1,4 @@
-// POSIX: following an export's symbolic links with lstat and readlink, one
+// POSIX: the file an export or standard output reaches. Following an export's symbolic links with lstat and readlink, one
 // link at a time, so that the name a dangling link leads to is known too
 // (realpath would only fail) and every refusal of a target applies to it.
 #include <sys/stat.h>
@@ -38,6 +38,19 @@ ExportTarget ExportTargetOf(const std::string& path) {
     name = next.front() == '/' ? next : DirectoryOf(name) + "/" + next;
   }
   return {path, true};  // links that go round
+}
+
+bool UserMayReplace(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return true;  // nothing there to replace
+  return (status.st_mode & 0222) != 0 && status.st_uid == ::geteuid();
+}
+
+bool StandardOutputIs(const std::string& path) {
+  struct stat output {};
+  struct stat file {};
+  return ::fstat(STDOUT_FILENO, &output) == 0 && ::stat(path.c_str(), &file) == 0 && output.st_dev == file.st_dev &&
+         output.st_ino == file.st_ino;
 }
 
 }  // namespace Adjustor

@@ -89,8 +89,9 @@ constexpr MessageText Texts[] = {
      "correction = no: the correction is in force and '{1}' holds no copy without it (missing, unreadable, not the "
      "known release, or corrected too); nothing was written",
      "correction = no：修正已生效，而“{1}”中没有未修正的副本（不存在、无法读取、版本不对或也已修正）；没有写入任何内容"},
-    {Message::NoUsableBackup, "no usable backup: '{1}' is missing, unreadable or not the known release of Main.exe",
-     "没有可用的备份：“{1}”不存在、无法读取或不是本程序认识的Main.exe版本"},
+    {Message::NoUsableBackup,
+     "no usable backup: '{1}' is missing, unreadable, not the known release of Main.exe or the game file itself",
+     "没有可用的备份：“{1}”不存在、无法读取、不是本程序认识的Main.exe版本，或者就是游戏文件本身"},
     {Message::WriteFailed, "cannot write to '{1}' ({2})", "无法写入“{1}”（{2}）"},
     {Message::Saved, "saved to {1}", "已保存到{1}"},
     {Message::SaveFailed, "nothing was saved", "没有保存"},
@@ -119,6 +120,12 @@ constexpr MessageText Texts[] = {
      "will not export to '{1}': it is a symbolic link that leads to no file ('{2}' is missing, cannot be reached, or "
      "the links go round); nothing was written",
      "不能导出到“{1}”：它是符号链接，但没有指向任何文件（“{2}”不存在、无法访问或链接循环）；没有写入任何内容"},
+    {Message::OutputIsGameFile,
+     "will not write to standard output: it is '{1}', the game file or its backup; nothing was written",
+     "不能写入标准输出：它就是“{1}”，即游戏文件或其备份；没有写入任何内容"},
+    {Message::ExportProtected,
+     "will not export to '{1}': it exists and is write-protected or belongs to another user; nothing was written",
+     "不能导出到“{1}”：该文件已存在，而且是只读的或属于其他用户；没有写入任何内容"},
 };
 
 // Every message has exactly one row, in the order of the enumeration.
@@ -129,7 +136,7 @@ constexpr bool TableComplete() {
       return false;
     }
   }
-  return static_cast<std::size_t>(Message::ExportLinkLeadsNowhere) + 1 == std::size(Texts);
+  return static_cast<std::size_t>(Message::ExportProtected) + 1 == std::size(Texts);
 }
 static_assert(TableComplete(), "every message needs one row, in the order of Message, with both texts");
 

@@ -84,6 +84,9 @@ enum class Message {
   ReasonOutputFailed,
   // Export through a link
   ExportLinkLeadsNowhere,
+  // The game file and its backup guarded
+  OutputIsGameFile,
+  ExportProtected,
 };
 
 // The message's text in the player's language, GBK, with {1}, {2}... replaced

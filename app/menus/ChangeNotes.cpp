@@ -12,6 +12,8 @@ namespace Adjustor {
 namespace {
 
 constexpr std::string_view UnlockedNote = "Main.exe cannot be locked here: written without a lock";
+constexpr std::string_view NoBackupNoLockNote = "no backup, no lock: --restore cannot undo this change";
+constexpr std::string_view NoBackupNoLockSlashNote = "no backup, no lock: /restore cannot undo this change";
 
 // Under a failure message when another program replaced, changed or held
 // Main.exe since start-up: this run's picture of the file is out of date.
@@ -21,6 +23,20 @@ constexpr std::string_view ChangedElsewhereNote = "另一程序改动了Main.exe
 // and ends at the screen's edge.
 constexpr std::size_t NoteColumn = 25;
 constexpr std::size_t NoteWidth = 80 - NoteColumn;
+
+// A note longer than the row, cut at a character's start (the text is GBK:
+// a byte of 0x81 or above starts a two-byte character) with "..." at its end,
+// so that the row never ends in half a character and a cut note shows it was
+// cut.
+std::string ShortenedNote(const std::string& text) {
+  std::size_t end = 0;
+  while (end < text.size()) {
+    const std::size_t width = static_cast<unsigned char>(text[end]) >= 0x81 ? 2 : 1;
+    if (end + width > NoteWidth - 3) break;
+    end += width;
+  }
+  return text.substr(0, end) + "...";
+}
 
 }  // namespace
 
@@ -50,18 +66,29 @@ void SayWhatTheChangeTells(bool noBackupSaid) {
 std::string_view MenuNoteOfTheChange() {
   static std::string note;
   const xData::WriteReport& report = xData::LastWriteReport();
-  std::string_view text;
+  // Every note that applies, on the one row under the message: the cause of
+  // a failure first; a change without a backup and without a lock says both
+  // in one short line.
+  std::string text;
   if (report.Outcome == xData::WriteOutcome::ChangedElsewhere) {
     text = ChangedElsewhereNote;
   } else if (!report.Why.empty()) {
     text = report.Why;
+  }
+  std::string_view more;
+  if (report.NoBackup && report.Unlocked) {
+    more = SlashOptions ? NoBackupNoLockSlashNote : NoBackupNoLockNote;
   } else if (report.NoBackup) {
-    text = NoBackupNote();
+    more = NoBackupNote();
   } else if (report.Unlocked) {
-    text = UnlockedNote;
+    more = UnlockedNote;
+  }
+  if (!more.empty()) {
+    if (!text.empty()) text += "; ";
+    text += more;
   }
   if (text.empty()) return {};
-  note = std::string(NoteColumn, ' ') + std::string(text.substr(0, NoteWidth));
+  note = std::string(NoteColumn, ' ') + (text.size() > NoteWidth ? ShortenedNote(text) : text);
   return note;
 }
 

@@ -238,14 +238,27 @@ TEST(ChangedUnderTheProgram, BytesChangedInPlaceSinceTheyWereKnownAreNotOverwrit
 
 // Main.exe deleted and a new game file made in its place, which the file
 // system gave the freed inode number: the same device and inode, yet another
-// file (its birth time or its generation tells). Nothing is written into it.
-// Where the file system hands out no freed number again (a tmpfs), the case
-// cannot be made and the test says so.
+// file (its birth time or its generation tells). Nothing is written into it,
+// also where the file system tells no generation and only the birth time is
+// left. While the run holds the file open the number cannot be given away,
+// so the run is kept from holding it here. Where the file system hands out no
+// freed number again (a tmpfs), the case cannot be made and the test says so.
 TEST(ChangedUnderTheProgram, ANewFileOnTheFreedInodeNumberIsNotWritten) {
+  for (const bool generation : {true, false}) {
   for (const NamedChange& change : Changes) {
-    SCOPED_TRACE(change.Name);
+    SCOPED_TRACE(std::string(change.Name) + (generation ? "" : " without a generation number"));
     TempDir dir;
+    // The file an earlier check holds is let go first, so that its freed
+    // number is not the one the new files below take.
+    EXPECT_FALSE(xData::CheckGameFile(dir / "nothing"));
     const std::string path = MakeFile(dir);
+    xData::FileIo::FaultPlan plan;
+    plan.NoHold = true;
+    plan.NoGeneration = !generation;
+    xData::FileIo::SetFaultPlan(&plan);
+    struct PlanEnds {
+      ~PlanEnds() { xData::FileIo::SetFaultPlan(nullptr); }
+    } planEnds;
     ASSERT_TRUE(xData::CheckGameFile(path));
     const struct stat checked = StatOf(path);
     // ext4 gives a freed number to a new file once the deletion is on the
@@ -278,6 +291,32 @@ TEST(ChangedUnderTheProgram, ANewFileOnTheFreedInodeNumberIsNotWritten) {
     EXPECT_EQ(Contents(path), before);
     EXPECT_FALSE(std::filesystem::exists(path + ".bak"));
   }
+  }
+}
+
+// From its check on, the run holds the game file open for reading only (no
+// descriptor of the run may write it), so that its inode stays its own.
+TEST(ChangedUnderTheProgram, TheCheckedFileIsHeldOpenForReadingOnly) {
+  TempDir dir;
+  const std::string path = MakeFile(dir);
+  const int before = OpenDescriptorCount();
+  ASSERT_TRUE(xData::CheckGameFile(path));
+  EXPECT_EQ(OpenDescriptorCount(), before + 1);
+  const struct stat checked = StatOf(path);
+  int holders = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    struct stat status {};
+    if (::stat(entry.path().c_str(), &status) != 0 || status.st_ino != checked.st_ino || status.st_dev != checked.st_dev) {
+      continue;
+    }
+    ++holders;
+    const int flags = ::fcntl(std::stoi(entry.path().filename().string()), F_GETFL);
+    EXPECT_EQ(flags & O_ACCMODE, O_RDONLY);
+  }
+  EXPECT_EQ(holders, 1);
+  // A second check lets the first file go.
+  ASSERT_TRUE(xData::CheckGameFile(path));
+  EXPECT_EQ(OpenDescriptorCount(), before + 1);
 }
 
 // The lock: while another open of the file holds it, a change waits about a

@@ -1,0 +1,17 @@
+// Internal to the file services: what the tests' fault plan (SetFaultPlan)
+// asks of each service. Without a plan every answer is "no fault".
+#pragma once
+
+namespace xData::FileIo::Faults {
+
+// Counts a write about to be made; true when the plan fails it (an I/O error
+// or the cut).
+bool StopsWrite();
+
+// True once the plan's cut was reached: every service fails from then on.
+bool Cut();
+
+// True when the plan hides the inode generation.
+bool HidesGeneration();
+
+}  // namespace xData::FileIo::Faults

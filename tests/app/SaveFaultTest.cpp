@@ -427,9 +427,9 @@ TEST_F(AnotherProgramAtTheFile, AFileRenamedOverTheGameDuringTheWritesFailsTheCh
     SetTimes(newcomer, Accessed + 1000, Written + 1000);
     const auto arrivedBytes = GameBytes(newcomer);
     const std::string pause = Root + "/paused";
-    // 23 bytes in 17 runs: the pause comes after the last write. An import
+    // 23 bytes in 16 writes: the pause comes after the last write. An import
     // of one setting writes the 23 bytes too.
-    TestTerminal::Options options = Watched({{"WATCH_MAIN_EXE_PAUSE", pause}, {"WATCH_MAIN_EXE_PAUSE_AT", "17"}});
+    TestTerminal::Options options = Watched({{"WATCH_MAIN_EXE_PAUSE", pause}, {"WATCH_MAIN_EXE_PAUSE_AT", "16"}});
     if (menu) {
       ASSERT_TRUE(StartWith(options));
       ASSERT_TRUE(EditOne());
@@ -468,8 +468,10 @@ TEST_F(AnotherProgramAtTheFile, AFileRenamedOverTheGameDuringTheWritesFailsTheCh
 }
 
 // What a save asks of the file: the lock, the reads of the 31 bytes it
-// compares (the first save also copies the whole file once, for the backup),
-// one write per run of adjacent patch bytes and one flush.
+// compares and of the 3 bytes between Vardoc's receiver and Misrel's distance
+// (the first save also copies the whole file once, for the backup), one write
+// per run of adjacent patch bytes (those two in one, with the bytes between)
+// and one flush.
 TEST_F(AnotherProgramAtTheFile, ASaveReadsTheThirtyOneBytesWritesEachRunOnceAndFlushesOnce) {
   MakeGameFile(NoDefaultsLayout());
   const std::string log = Root + "/calls.log";
@@ -517,18 +519,22 @@ TEST_F(AnotherProgramAtTheFile, ASaveReadsTheThirtyOneBytesWritesEachRunOnceAndF
   ASSERT_EQ(runs.size(), 17u);
   EXPECT_TRUE(runs.count({371976, 2}) && runs.count({394048, 3}) && runs.count({610935, 2}) &&
               runs.count({606773, 3}));
+  ASSERT_TRUE(runs.count({610942, 1}) && runs.count({610946, 1}));
+  runs.erase({610942, 1});
+  runs.erase({610946, 1});
+  runs.insert({610942, 5});
 
   ASSERT_TRUE(RunExpecting(Save, SavedMessage, false));
   const Calls first = take();
   EXPECT_EQ(first.Locks, 1);
-  EXPECT_EQ(first.BytesRead, 31 + static_cast<long long>(GameFileMaker::ReleaseSize));
+  EXPECT_EQ(first.BytesRead, 34 + static_cast<long long>(GameFileMaker::ReleaseSize));
   EXPECT_EQ(first.Writes, runs);
   EXPECT_EQ(first.Flushes, 1);
 
   ASSERT_TRUE(RunExpecting(Save, SavedMessage, false));
   const Calls second = take();
   EXPECT_EQ(second.Locks, 1);
-  EXPECT_EQ(second.BytesRead, 31);
+  EXPECT_EQ(second.BytesRead, 34);
   EXPECT_EQ(second.Writes, runs);
   EXPECT_EQ(second.Flushes, 1);
 }
@@ -583,6 +589,15 @@ testing::AssertionResult ReadsAsBeforeOrAfter(const std::vector<std::uint8_t>& b
     if (cut[offset] != before[offset] && cut[offset] != after[offset]) {
       return testing::AssertionFailure() << "offset " << offset << " holds neither its old nor its new byte";
     }
+  }
+  // Misrel's receiver is Vardoc's receiver plus a distance: their sum is one
+  // setting, old or new as a whole.
+  const auto misrel = [](const std::vector<std::uint8_t>& bytes) {
+    return bytes[GameFileMaker::ReleasePatchPoints[xData::VardocReceiver - 1].Offset] +
+           bytes[GameFileMaker::ReleasePatchPoints[xData::MisrelReceiverDistance - 1].Offset];
+  };
+  if (misrel(cut) != misrel(before) && misrel(cut) != misrel(after)) {
+    return testing::AssertionFailure() << "Misrel's receiver reads neither old nor new";
   }
   for (const SplitSetting& setting : SplitSettings()) {
     if (cut[setting.Teller] == before[setting.Teller]) continue;
@@ -654,12 +669,12 @@ class CutAfterEachWrite : public AnotherProgramAtTheFile {
   }
 };
 
-// A save of all 23 bytes goes out in 17 writes.
+// A save of all 23 bytes goes out in 16 writes.
 TEST_F(CutAfterEachWrite, ASaveLeavesEverySettingOldOrNew) {
   std::vector<std::uint8_t> after = Made(EveryByteChangedLayout());
   for (const auto& point : GameFileMaker::ReleasePatchPoints) after[point.Offset] = point.Value;
   EveryCut(
-      17, [&](TestTerminal::Options& options) { return MenuCommand(options, "s", Save.Question); },
+      16, [&](TestTerminal::Options& options) { return MenuCommand(options, "s", Save.Question); },
       [&] {
         MakeGameFile(EveryByteChangedLayout());
         fs::remove(GameFile + ".bak");
@@ -685,12 +700,12 @@ TEST_F(CutAfterEachWrite, ACorrectionLeavesItOldOrNew) {
       after);
 }
 
-// --restore from a backup of the release writes the 23 bytes in 17 writes,
+// --restore from a backup of the release writes the 23 bytes in 16 writes,
 // then the correction's in five, all in one change.
 TEST_F(CutAfterEachWrite, ARestoreLeavesEverySettingOldOrNew) {
   std::vector<std::uint8_t> after = Made({});
   EveryCut(
-      22,
+      21,
       [&](TestTerminal::Options& options) {
         options.Argv.push_back("--restore");
         Start(options);
@@ -738,7 +753,7 @@ TEST_F(AnotherProgramAtTheFile, ARestoreIsOneChange) {
   }
   EXPECT_EQ(locks, 1);
   EXPECT_EQ(flushes, 1);
-  EXPECT_EQ(writes, 17 + 5);
+  EXPECT_EQ(writes, 16 + 5);
   for (std::uint32_t offset : CorrectionOffsets()) EXPECT_TRUE(readAfterLock.count(offset)) << offset;
   for (const auto& point : GameFileMaker::ReleasePatchPoints) EXPECT_TRUE(readAfterLock.count(point.Offset)) << point.Offset;
   EXPECT_TRUE(GameBytes() == GameBytes(GameFile + ".bak"));

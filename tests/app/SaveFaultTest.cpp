@@ -762,6 +762,36 @@ TEST_F(AnotherProgramAtTheFile, ARestoreIsOneChange) {
 // ---------------------------------------------------------------------------
 // A file system without locks, and other lock errors
 
+// Every note that applies shows under the message: a save without a backup
+// (something else holds the backup's name) on a file system without locks
+// says both. A dry run there answers as the real run does: it would write.
+TEST_F(AnotherProgramAtTheFile, WithoutLocksAndWithoutABackupBothNotesShowAndADryRunAgrees) {
+  MakeGameFile();
+  ASSERT_TRUE(fs::create_directory(GameFile + ".bak"));
+  const std::string rules = Root + "/rules.txt";
+  std::ofstream(rules) << "rewards_keep_command = yes\n";
+  TestTerminal::Options dry = Watched({{"WATCH_MAIN_EXE_FLOCK_ERROR", std::to_string(ENOLCK)}});
+  dry.Argv.insert(dry.Argv.end(), {"--import", rules, "--dry-run"});
+  dry.StandardOutput = Root + "/stdout";
+  Start(dry);
+  const auto status = Screen().WaitExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << Screen().Output();
+  EXPECT_NE(Screen().Output().find("no backup: --restore cannot undo this change"), std::string::npos)
+      << Screen().Output();
+
+  ASSERT_TRUE(StartWith(Watched({{"WATCH_MAIN_EXE_FLOCK_ERROR", std::to_string(ENOLCK)}})));
+  ASSERT_TRUE(EditOne());
+  ASSERT_TRUE(SendAndWait("s", MainRows.Answer, Save.Question));
+  ASSERT_TRUE(SendAndWait("y", MainRows.Answer, SavedMessage));
+  ASSERT_TRUE(Screen().WaitForText(MainRows.Below, "no backup, no lock: --restore cannot undo this change"))
+      << Screen().Dump();
+  Screen().Send(Enter);
+  ASSERT_TRUE(WaitMainMenu());
+  ASSERT_TRUE(ExitProgram());
+  EXPECT_EQ(PositionInFile(xData::RewardsKeepCommand), 0);
+}
+
 // Where flock fails because the file system has no locks, the change goes
 // on without one (the identity and the bytes still compared) and says so
 // once, under the first change's message; a lock that fails otherwise fails

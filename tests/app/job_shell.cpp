@@ -9,11 +9,16 @@
 // "fg"); SIGUSR2 ends it as "kill %1" does (SIGTERM, then SIGCONT, which a
 // stopped job needs to receive it); SIGALRM stops it as "kill -STOP %1" does,
 // with the one signal a program cannot catch; SIGURG continues it in the
-// background ("bg") and says so: "[job continued in the background]". Each stop is reported as "[job stopped]";
-// the end as "[job ended: code N]" or "[job ended: signal N]", after which
-// the shell exits with 0.
+// background ("bg") and says so: "[job continued in the background]"; SIGPROF
+// brings a job that runs in the background to the foreground without a
+// signal to it (a shell's "fg" of a running job). Each stop is reported as
+// "[job stopped]", after the shell has put its own terminal settings back and
+// turned bracketed paste off, as an interactive shell's line editor leaves
+// the terminal; the end as "[job ended: code N]" or "[job ended: signal N]",
+// after which the shell exits with 0.
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,6 +47,8 @@ void OnKill(int) {
 }
 
 void OnStopJob(int) { killpg(job, SIGSTOP); }
+
+void OnForegroundRunning(int) { tcsetpgrp(STDIN_FILENO, job); }
 
 void OnBackground(int) {
   killpg(job, SIGCONT);
@@ -76,7 +83,11 @@ int main(int argc, char** argv) {
   sigaddset(&held, SIGUSR2);
   sigaddset(&held, SIGALRM);
   sigaddset(&held, SIGURG);
+  sigaddset(&held, SIGPROF);
   sigprocmask(SIG_BLOCK, &held, &old);
+  // The shell's own settings, put back whenever it takes the terminal.
+  termios own{};
+  const bool haveOwn = tcgetattr(STDIN_FILENO, &own) == 0;
   const pid_t child = fork();
   if (child < 0) return 1;
   if (child == 0) {
@@ -94,6 +105,7 @@ int main(int argc, char** argv) {
   Install(SIGUSR2, OnKill);
   Install(SIGALRM, OnStopJob);
   Install(SIGURG, OnBackground);
+  Install(SIGPROF, OnForegroundRunning);
   sigprocmask(SIG_SETMASK, &old, nullptr);
   for (;;) {
     int status = 0;
@@ -103,7 +115,8 @@ int main(int argc, char** argv) {
     }
     tcsetpgrp(STDIN_FILENO, getpgrp());
     if (WIFSTOPPED(status)) {
-      Report("[job stopped]");
+      if (haveOwn) tcsetattr(STDIN_FILENO, TCSANOW, &own);
+      Report("\x1b[?2004l[job stopped]");
     } else if (WIFSIGNALED(status)) {
       Report("[job ended: signal " + std::to_string(WTERMSIG(status)) + "]");
       return 0;

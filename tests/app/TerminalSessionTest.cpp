@@ -508,13 +508,26 @@ TEST_P(ResizedWhileStopped, ShowsTheSizeOfTheReturn) {
       screen.Signal(SIGALRM);
     }
   };
+  // The shell's reports are counted: the first stays on the screen.
+  const auto stopsReported = [&](std::size_t count) {
+    return screen.WaitUntil(
+        [&] {
+          std::size_t found = 0;
+          for (std::size_t at = screen.Output().find("[job stopped]"); at != std::string::npos;
+               at = screen.Output().find("[job stopped]", at + 1)) {
+            ++found;
+          }
+          return found == count;
+        },
+        "the shell's report of stop " + std::to_string(count));
+  };
   stop();
-  ASSERT_TRUE(screen.WaitForScreenText("[job stopped]"));
+  ASSERT_TRUE(stopsReported(1));
   screen.Resize(20, 70);
   screen.Signal(SIGUSR1);
   ASSERT_TRUE(screen.WaitForText(1, U8(u8"现在是 70 x 20")));
   stop();
-  ASSERT_TRUE(screen.WaitForScreenText("[job stopped]"));
+  ASSERT_TRUE(stopsReported(2));
   screen.Resize(24, 80);
   screen.Signal(SIGUSR1);
   ASSERT_TRUE(WaitMainMenu());

@@ -29,6 +29,10 @@
 namespace {
 
 volatile pid_t job = 0;
+// Whether the job was last put in the foreground: only then does the shell's
+// line editor run after it stops (a job stopped in the background is
+// reported without a prompt being read meanwhile).
+volatile sig_atomic_t jobInForeground = 0;
 
 void Report(const std::string& text) {
   const std::string line = text + "\r\n";
@@ -37,6 +41,7 @@ void Report(const std::string& text) {
 }
 
 void OnForeground(int) {
+  jobInForeground = 1;
   tcsetpgrp(STDIN_FILENO, job);
   killpg(job, SIGCONT);
 }
@@ -48,9 +53,13 @@ void OnKill(int) {
 
 void OnStopJob(int) { killpg(job, SIGSTOP); }
 
-void OnForegroundRunning(int) { tcsetpgrp(STDIN_FILENO, job); }
+void OnForegroundRunning(int) {
+  jobInForeground = 1;
+  tcsetpgrp(STDIN_FILENO, job);
+}
 
 void OnBackground(int) {
+  jobInForeground = 0;
   killpg(job, SIGCONT);
   static const char said[] = "[job continued in the background]\r\n";
   ssize_t ignored = write(STDOUT_FILENO, said, sizeof said - 1);
@@ -101,6 +110,7 @@ int main(int argc, char** argv) {
   setpgid(child, child);
   if (foreground) tcsetpgrp(STDIN_FILENO, child);
   job = child;
+  jobInForeground = foreground;
   Install(SIGUSR1, OnForeground);
   Install(SIGUSR2, OnKill);
   Install(SIGALRM, OnStopJob);
@@ -116,7 +126,8 @@ int main(int argc, char** argv) {
     tcsetpgrp(STDIN_FILENO, getpgrp());
     if (WIFSTOPPED(status)) {
       if (haveOwn) tcsetattr(STDIN_FILENO, TCSANOW, &own);
-      Report("\x1b[?2004l[job stopped]");
+      Report(jobInForeground ? "\x1b[?2004l[job stopped]" : "[job stopped]");
+      jobInForeground = 0;
     } else if (WIFSIGNALED(status)) {
       Report("[job ended: signal " + std::to_string(WTERMSIG(status)) + "]");
       return 0;

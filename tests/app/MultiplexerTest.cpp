@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <random>
@@ -792,14 +793,35 @@ class JobSoak : public ShellJob, public testing::WithParamInterface<JobShell> {
     return testing::AssertionSuccess();
   }
 
+  // What is typed at the shell's prompt on the cursor's row, up to the
+  // cursor: a shell's line after a stop the program could not see is
+  // written over the program's screen, whose rest stays to the right.
+  std::optional<std::string> TypedAtCursor(const std::vector<std::string>& lines) const {
+    const auto cursor = emulator_.Cursor();
+    if (!cursor) return std::nullopt;
+    const std::string row = RowOf(lines, cursor->second);
+    const std::size_t start = Prompt.size() + 1;
+    if (row.compare(0, Prompt.size(), Prompt) != 0 || cursor->first < static_cast<int>(start)) return std::nullopt;
+    std::string typed = row.size() > start ? row.substr(start, static_cast<std::size_t>(cursor->first) - start) : "";
+    return typed;
+  }
+
   testing::AssertionResult AtShellPrompt() {
-    return WaitForScreen(emulator_, [&](const auto& lines) { return TypedAtPrompt(lines) == ""; }, "the shell's prompt");
+    return WaitForScreen(emulator_, [&](const auto& lines) { return TypedAtCursor(lines) == ""; }, "the shell's prompt");
   }
 
   // Types a command at the shell's prompt, waits until it shows, and runs it.
+  // dash leaves the terminal in the settings of a job it could not see stop
+  // (kill -STOP): there a line is typed blind and ended with Ctrl+J, as
+  // Enter gives no line end then.
   testing::AssertionResult Command(const std::string& line) {
+    if ((PaneSettings().c_lflag & ECHO) == 0) {
+      emulator_.Type(line);
+      emulator_.Key("C-j");
+      return testing::AssertionSuccess();
+    }
     emulator_.Type(line);
-    RETURN_IF_FAILED(WaitForScreen(emulator_, [&](const auto& lines) { return TypedAtPrompt(lines) == line; },
+    RETURN_IF_FAILED(WaitForScreen(emulator_, [&](const auto& lines) { return TypedAtCursor(lines) == line; },
                                    "\"" + line + "\" at the prompt"));
     emulator_.Key("Enter");
     return testing::AssertionSuccess();
@@ -890,7 +912,7 @@ class JobSoak : public ShellJob, public testing::WithParamInterface<JobShell> {
         RETURN_IF_FAILED(Stopped());
         if (kind == 5) {
           RETURN_IF_FAILED(Command("bg"));
-          RETURN_IF_FAILED(WaitForScreen(emulator_, [&](const auto& lines) { return State() != 'T' && TypedAtPrompt(lines) == ""; },
+          RETURN_IF_FAILED(WaitForScreen(emulator_, [&](const auto& lines) { return State() != 'T' && TypedAtCursor(lines) == ""; },
                                          "the program running in the background"));
           RETURN_IF_FAILED(SleepsInTheBackground());
         }
@@ -994,6 +1016,7 @@ TEST_P(JobSoak, EveryStepKeepsTheInvariants) {
     steps.push_back(name);
     ASSERT_TRUE(kept) << report();
   }
+  std::cout << report() << std::endl;
   EnsureLeastSize();
   ASSERT_TRUE(InForegroundAsPainted()) << report();
   emulator_.Type("0");
@@ -1306,7 +1329,7 @@ TEST_F(Multiplexer, RxvtUnicodeShowsTheCursorOnTheBlackBackground) {
   // No resources of the user's: the default colours; no border around the
   // cells, so that the window is 80 x 24 cells exactly.
   const Background terminal({*urxvt, "-xrm", "URxvt*internalBorder: 0", "-b", "0", "-geometry", "80x24", "-name",
-                             "adjustor-urxvt", "-fn", "fixed", "+sb", "-e", "sh", "-c",
+                             "adjustor-urxvt", "-title", "adjustor-urxvt", "-fn", "fixed", "+sb", "-e", "sh", "-c",
                              "cd '" + GameDirectory + "' && exec ./tervas-adjustor"});
   ASSERT_TRUE(terminal.Started());
   // The program reads keys: its menu is up, and the cursor waits on it.

@@ -1017,7 +1017,8 @@ TEST_P(JobSoak, EveryStepKeepsTheInvariants) {
     ASSERT_TRUE(kept) << report();
   }
   std::cout << report() << std::endl;
-  EnsureLeastSize();
+  // Back at the size of the start, which stty -a shows too.
+  Resize(MinimumColumns, MinimumRows);
   ASSERT_TRUE(InForegroundAsPainted()) << report();
   emulator_.Type("0");
   ASSERT_TRUE(AtQuestion()) << report();

@@ -41,9 +41,12 @@ constexpr int ScreenHeight = 25;
 // last row, so a terminal one row shorter (80 x 24, the common default)
 // shows every screen whole.
 constexpr int MinimumHeight = ScreenHeight - 1;
-// How often a run in the background looks whether it is in the foreground
-// again.
-constexpr int BackgroundLookMilliseconds = 100;
+// How often a run looks at its terminal while it waits for a key: in the
+// background whether it is in the foreground again, in the foreground
+// whether it still is and whether the terminal's settings are still its own
+// (a stop it could not see, a shell that took the terminal meanwhile). A
+// look is two system calls: no measurable work.
+constexpr int LookMilliseconds = 100;
 
 // Where the terminal stands in the console's life, as one state.
 enum class Stage {
@@ -138,12 +141,20 @@ void SetTerminalSize(int width, int height) {
   RepaintAll();
 }
 
+// The size read again from the terminal, and everything repainted: a resize
+// while the run was stopped or in the background sent it no signal.
+void RereadSizeAndRepaint() {
+  int width = 0, height = 0;
+  if (TerminalSize(width, height)) SetTerminalSize(width, height);
+  RepaintAll();
+}
+
 // Acts on a resize or a return from a stop noted since the last call.
 void TakeTerminalChanges() {
   WatchResize();
-  int width = 0, height = 0;
-  if (TakeResize() && TerminalSize(width, height)) SetTerminalSize(width, height);
-  if (TakeRepaint()) RepaintAll();
+  const bool resized = TakeResize();
+  const bool repaint = TakeRepaint();
+  if (resized || repaint) RereadSizeAndRepaint();
 }
 
 // While the terminal is smaller than the screens, it shows a notice instead
@@ -271,18 +282,28 @@ void StartModule() {
 FillResult Fill(int timeoutMs) {
   Console& st = State();
   for (;;) {
+    // The terminal taken again (here, or by a signal handler meanwhile): the
+    // screen is shown again before a key is read.
+    const unsigned takes = TerminalTakes();
+    const auto retaken = [&] { return timeoutMs < 0 && TerminalTakes() != takes; };
     if (st.inputIsTerminal && !TakeTerminalIfForeground()) {
       if (timeoutMs >= 0) return FillResult::Timeout;
-      WaitForWake(BackgroundLookMilliseconds);
+      WaitForWake(LookMilliseconds);
       continue;
     }
-    const WaitResult wait = WaitForInput(timeoutMs);
-    if (wait == WaitResult::Timeout) return FillResult::Timeout;
+    if (retaken()) return FillResult::Interrupted;
+    const bool looking = st.inputIsTerminal && timeoutMs < 0;
+    const WaitResult wait = WaitForInput(looking ? LookMilliseconds : timeoutMs);
+    if (wait == WaitResult::Timeout) {
+      if (looking) continue;
+      return FillResult::Timeout;
+    }
     if (wait == WaitResult::Interrupted) {
       if (timeoutMs < 0) return FillResult::Interrupted;
       continue;
     }
     if (st.inputIsTerminal && !TakeTerminalIfForeground()) continue;  // keys typed for the shell
+    if (retaken()) return FillResult::Interrupted;
     char buffer[4096];
     const long n = ReadInput(buffer, st.inputIsTerminal ? sizeof buffer : 1);
     if (n > 0) {
@@ -321,16 +342,21 @@ DecodedKey NextKey(LineEdit* line) {
   for (;;) {
     const std::optional<DecodedKey> key = TakeKey(st.input, fill);
     if (!key) InputEnded();
-    if (key->Code == RepaintRequest) {
-      RepaintAll();
-      continue;
-    }
     if (key->Code == PasteStart || key->Code == PasteEnd) {
       st.pasting = key->Code == PasteStart;
       st.pasteLineEnded = false;
       continue;
     }
     if (st.pasting && !TypedByPaste(*key, line)) continue;
+    // Outside a paste, the keys that were signals are signals still.
+    if (const int signal = st.inputIsTerminal ? SignalOfKey(key->Byte) : 0; signal != 0) {
+      RaiseKeySignal(signal);
+      continue;
+    }
+    if (key->Code == RepaintRequest) {
+      RereadSizeAndRepaint();
+      continue;
+    }
     if (st.inputIsTerminal && TerminalTooSmall()) continue;
     return *key;
   }
@@ -458,27 +484,42 @@ bool TitleShown() {
   return shown;
 }
 
-// The bytes that enter the session: the user's modes saved, alternate
-// screen, bracketed paste, Alt as Esc + key, the title pushed and the
-// window's name (where it comes back), autowrap off, application keypad,
-// cleared screen in the console's default colours.
+// The cursor's colour for the session: the session paints every cell black,
+// and a terminal that draws its cursor in its own text colour (rxvt-unicode
+// with its light colours: black) would show none. A middle grey shows on
+// black, and on a light or dark background of the user's own where a
+// terminal cannot reset the colour at the end (rxvt-unicode knows no OSC
+// 112, the reset to the user's colour).
+constexpr std::string_view CursorColour = "\x1b]12;#808080\x07";
+constexpr std::string_view CursorColourReset = "\x1b]112\x07";
+
+// The user's modes saved: where the session starts, and again on a return
+// to the foreground after it gave the terminal back.
+std::string SaveBytes() { return "\x1b[?" + std::string(SavedModes) + "s"; }
+
+// The bytes that enter the session, on its start and on every return to the
+// foreground: alternate screen, bracketed paste, Alt as Esc + key, the title
+// pushed and the window's name (where it comes back), autowrap off,
+// application keypad, the cursor's colour, cleared screen in the console's
+// default colours.
 std::string EnterBytes() {
   Console& st = State();
-  std::string enter = "\x1b[?" + std::string(SavedModes) + "s\x1b[?1049h\x1b[?2004h\x1b[?1036h";
+  std::string enter = "\x1b[?1049h\x1b[?2004h\x1b[?1036h";
   if (TitleShown()) {
     enter += "\x1b[22;0t";
     if (!st.title.empty()) enter += "\x1b]0;" + st.codec.ToTerminal(st.title) + "\x07";
   }
-  return enter + "\x1b[?7l\x1b=\x1b[0;37;40m\x1b[H\x1b[2J";
+  return enter + "\x1b[?7l\x1b=" + std::string(CursorColour) + "\x1b[0;37;40m\x1b[H\x1b[2J";
 }
 
 // The bytes that leave it: colours reset, the program's screen cleared and
 // the cursor home (so a terminal without an alternate screen leaves the
 // prompt on a clean line), the defaults of the modes (cursor shown,
-// autowrap on, keypad normal, paste and meta modes off), title popped, main
-// screen, and the user's own modes restored over the defaults.
+// autowrap on, keypad normal, paste and meta modes off), the cursor's own
+// colour, title popped, main screen, and the user's own modes restored over
+// the defaults.
 std::string LeaveBytes() {
-  std::string leave = "\x1b[0m\x1b[H\x1b[2J\x1b[?25h\x1b[?7h\x1b>\x1b[?2004l\x1b[?1036l";
+  std::string leave = "\x1b[0m\x1b[H\x1b[2J\x1b[?25h\x1b[?7h\x1b>\x1b[?2004l\x1b[?1036l" + std::string(CursorColourReset);
   if (TitleShown()) leave += "\x1b[23;0t";
   return leave + "\x1b[?1049l\x1b[?" + std::string(SavedModes) + "r";
 }
@@ -491,7 +532,7 @@ void BeginSession() {
   if (!GridInUse() || SessionActive()) return;
   int width = 0, height = 0;
   if (TerminalSize(width, height)) SetTerminalSize(width, height);
-  detail::BeginSession(EnterBytes(), LeaveBytes());
+  detail::BeginSession(SaveBytes(), EnterBytes(), LeaveBytes());
   st.renderer.AssumeBlank(st.grid.Width(), std::clamp(st.terminalHeight, 1, st.grid.Height()));
   st.stage = Stage::Shown;
 }
@@ -503,7 +544,7 @@ bool SetTitle(std::string_view title) {
   if (!GridInUse()) return false;
   st.title = std::string(title);
   if (!SessionActive()) return true;  // the session's start names the window
-  detail::BeginSession(EnterBytes(), LeaveBytes());  // the name again after a return from a stop
+  detail::BeginSession(SaveBytes(), EnterBytes(), LeaveBytes());  // the name again after a return from a stop
   if (!TerminalOwned() || !TitleShown()) return true;
   return WriteOut("\x1b]0;" + st.codec.ToTerminal(title) + "\x07");
 }

@@ -30,23 +30,39 @@ bool TerminalSize(int& width, int& height);
 
 // Input modes of a terminal on standard input. Original is what the process
 // started with; Keys reads single keys and typed lines alike (non-canonical,
-// no echo, no flow control, Enter gives CR, Ctrl+C still interrupts). Typed
-// lines are edited by the program itself, never by the terminal.
+// no echo, no flow control, Enter gives CR, no key a signal). Typed lines are
+// edited by the program itself, never by the terminal.
 enum class InputMode { Original = 0, Keys = 1 };
 void SetInputMode(InputMode mode);
 InputMode CurrentInputMode();
 // Whether the program is in the terminal's foreground (or the terminal has
 // no job control), so that it may read and write. Found in the foreground
-// with the terminal not taken, by whatever path it got there (fg after a
-// stop, or fg of a job running in the background, which no signal
-// announces), it takes the terminal again: its input mode and session, and
-// a full repaint noted (TakeRepaint). Called on every wake-up of a wait.
+// after any stop or spell in the background (caught or not: Ctrl+Z, a
+// SIGSTOP from outside, a stop for reading or writing in the background), by
+// whatever path it got there (fg with its SIGCONT, or fg of a job running in
+// the background, which no signal announces), or with the terminal's
+// settings not the program's, it takes the terminal again: its input mode
+// and the whole session's enter sequence, and a full repaint noted
+// (TakeRepaint) at a size read again. Called on every wake-up of a wait.
 bool TakeTerminalIfForeground();
 
-// Starts the full-screen session: writes enterBytes and from now on gives
-// the terminal back with leaveBytes on every way out. Again with a session
-// running, only replaces the bytes used to re-enter after a stop.
-void BeginSession(std::string_view enterBytes, std::string_view leaveBytes);
+// The signal a key byte raised under the terminal's settings of the start
+// (its interrupt, quit and suspend characters, where those settings made
+// keys signals); 0 for any other byte. The Keys mode makes no key a signal,
+// so that bytes inside a paste stay data; a key read outside one is raised
+// with RaiseKeySignal, as the terminal would have.
+int SignalOfKey(unsigned char byte);
+// Sends signal to the program's process group, as the terminal sends a
+// key's signal to its foreground group (SIGTSTP then stops the run through
+// the same path as a suspend from outside: the terminal given back first).
+void RaiseKeySignal(int signal);
+
+// Starts the full-screen session: writes saveBytes and enterBytes and from
+// now on gives the terminal back with leaveBytes on every way out. A return
+// to the foreground sends enterBytes again, after saveBytes only where the
+// terminal had been given back. Again with a session running, only replaces
+// the bytes used to re-enter.
+void BeginSession(std::string_view saveBytes, std::string_view enterBytes, std::string_view leaveBytes);
 bool SessionActive();
 // The terminal shows the session and the program is in its foreground: what
 // is written now reaches the user's screen, not the shell's.
@@ -60,6 +76,9 @@ void WatchResize();
 // A resize or a return from a stop since the last call.
 bool TakeResize();
 bool TakeRepaint();
+// How many times the terminal has been taken again so far: a wait that sees
+// this change shows the screen again before it reads a key.
+unsigned TerminalTakes();
 
 // Writes all of bytes to standard output with one write(2), looping only on
 // a short write or an interruption; false when writing failed for good.

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "FullScreenSession.h"
 
@@ -26,13 +27,26 @@ volatile sig_atomic_t sessionActive = 0;
 // The terminal holds the program's input mode or session now; it is given
 // back at most once per taking, and only while the program owns it.
 volatile sig_atomic_t terminalTaken = 0;
+// Since the terminal was last taken the program was stopped, continued or
+// seen in the background: someone else (the shell) may have changed the
+// terminal meanwhile, so it is taken again whole on the return.
+volatile sig_atomic_t awayNoted = 0;
+// The stop handler has taken the terminal again itself after its stop; the
+// continue signal that ended the stop has nothing more to do.
+volatile sig_atomic_t stopRetaken = 0;
+volatile sig_atomic_t terminalTakes = 0;
 volatile sig_atomic_t resizeNoted = 0;
 volatile sig_atomic_t repaintNoted = 0;
 bool handlersInstalled = false;
 bool resizeWatched = false;
 std::uint64_t writeCalls = 0;
 
-// The bytes that enter and leave the session, for the signal handlers.
+// The bytes that enter and leave the session, for the signal handlers. The
+// save bytes go first only where the terminal was given back before (the
+// user's own modes on it then), never on a return after a stop that could
+// not be seen, which would save the session's modes as the user's.
+char saveBytes[256];
+volatile sig_atomic_t saveLength = 0;
 char enterBytes[1024];
 volatile sig_atomic_t enterLength = 0;
 char leaveBytes[256];
@@ -100,19 +114,42 @@ void ReleaseTerminal() {
   if (currentMode != 0) tcsetattr(STDIN_FILENO, TCSANOW, &modes[0]);
 }
 
-// Takes the terminal again after a stop (async-signal-safe), when the
-// program is in the foreground; a run continued in the background leaves it
-// alone until it is found in the foreground (TakeTerminalIfForeground). The
-// screen is repainted either way.
+// Takes the terminal again after a stop or a spell in the background
+// (async-signal-safe), when the program is in the foreground: its input
+// mode, and the whole enter sequence (alternate screen, modes, bracketed
+// paste, keypad), since whoever had the terminal meanwhile may have changed
+// any of them. A run continued in the background leaves the terminal alone
+// until it is found in the foreground (TakeTerminalIfForeground). The screen
+// is repainted, at the size read again, either way.
 void RetakeTerminal() {
   if (OwnsTerminal()) {
     const int mode = currentMode;
     if (mode != 0) tcsetattr(STDIN_FILENO, TCSANOW, &modes[mode]);
-    if (!terminalTaken && sessionActive) WriteAllRaw(enterBytes, static_cast<size_t>(enterLength));
+    if (sessionActive) {
+      if (!terminalTaken) WriteAllRaw(saveBytes, static_cast<size_t>(saveLength));
+      WriteAllRaw(enterBytes, static_cast<size_t>(enterLength));
+    }
     if (mode != 0 || sessionActive) terminalTaken = 1;
+    awayNoted = 0;
+    terminalTakes = terminalTakes + 1;
+  } else {
+    awayNoted = 1;
   }
   repaintNoted = 1;
   WakeInputWait();
+}
+
+// Whether the terminal's settings now are the ones the program set: the
+// flags and characters of its input mode. A shell that took the terminal
+// while the run was stopped has put its own there.
+bool SettingsAreOurs() {
+  termios now {};
+  if (tcgetattr(STDIN_FILENO, &now) != 0) return true;
+  const termios& ours = modes[currentMode];
+  constexpr tcflag_t local = ICANON | ECHO | ISIG | IEXTEN;
+  constexpr tcflag_t input = ICRNL | IXON;
+  return (now.c_lflag & local) == (ours.c_lflag & local) && (now.c_iflag & input) == (ours.c_iflag & input) &&
+         now.c_cc[VMIN] == ours.c_cc[VMIN] && now.c_cc[VTIME] == ours.c_cc[VTIME];
 }
 
 // A fault of the instruction itself (a bad address, a division by zero, an
@@ -140,11 +177,15 @@ void OnFatalSignal(int signal, siginfo_t* info, void*) {
 
 // SIGCONT: after any stop (SIGSTOP, which cannot be caught, too), or when a
 // run in the background is brought to the foreground. Whatever was shown
-// meanwhile (the shell's notice) is painted over, and the input mode is set
-// again in case the shell changed it.
+// meanwhile (the shell's notice) is painted over, and the terminal is taken
+// again whole, as the shell may have changed its settings and modes.
 void OnContinue(int) {
   const int savedErrno = errno;
-  RetakeTerminal();
+  if (stopRetaken) {
+    stopRetaken = 0;
+  } else {
+    RetakeTerminal();
+  }
   errno = savedErrno;
 }
 
@@ -168,6 +209,7 @@ void OnStop(int) {
   sigprocmask(SIG_BLOCK, &stop, nullptr);
   InstallStopHandler();
   RetakeTerminal();
+  stopRetaken = 1;  // the continue handler, held off until now, runs next
   errno = savedErrno;
 }
 
@@ -340,8 +382,9 @@ bool SaveInputSettings() {
   if (tcgetattr(STDIN_FILENO, &modes[0]) != 0) return false;
   termios& keys = modes[static_cast<int>(InputMode::Keys)];
   keys = modes[0];
-  keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
-  keys.c_lflag |= ISIG;
+  // ISIG off: no key is ever a signal, so a paste's bytes are data; the keys
+  // that were signals are read and raised as such (SignalOfKey).
+  keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN | ISIG);
   // IXON off: Ctrl+S and Ctrl+Q are keys, not a freeze of the output.
   keys.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);
   keys.c_cc[VMIN] = 1;
@@ -376,27 +419,47 @@ void SetInputMode(InputMode mode) {
 }
 
 bool TakeTerminalIfForeground() {
-  if (!OwnsTerminal()) return false;
-  if (!terminalTaken && (sessionActive || currentMode != 0)) {
+  if (!OwnsTerminal()) {
+    awayNoted = 1;
+    return false;
+  }
+  if (sessionActive || currentMode != 0) {
     sigset_t all, old;
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &old);
-    if (!terminalTaken) RetakeTerminal();
+    if (!terminalTaken || awayNoted || !SettingsAreOurs()) RetakeTerminal();
     sigprocmask(SIG_SETMASK, &old, nullptr);
   }
   return true;
 }
 
+int SignalOfKey(unsigned char byte) {
+  const termios& own = modes[0];
+  if ((own.c_lflag & ISIG) == 0 || byte == _POSIX_VDISABLE) return 0;
+  if (byte == own.c_cc[VINTR]) return SIGINT;
+  if (byte == own.c_cc[VQUIT]) return SIGQUIT;
+  if (byte == own.c_cc[VSUSP]) return SIGTSTP;
+  return 0;
+}
+
+void RaiseKeySignal(int signal) {
+  // As the terminal sends it: to the foreground process group, which is the
+  // program's own whenever it reads a key; a terminal that is not the
+  // controlling one sends nothing.
+  if (tcgetpgrp(STDIN_FILENO) == getpgrp()) ::kill(0, signal);
+}
+
 InputMode CurrentInputMode() { return static_cast<InputMode>(static_cast<int>(currentMode)); }
 
-void BeginSession(std::string_view enter, std::string_view leave) {
+void BeginSession(std::string_view save, std::string_view enter, std::string_view leave) {
   SetHandlerBytes(enterBytes, sizeof enterBytes, enterLength, enter);
   if (sessionActive) return;
+  SetHandlerBytes(saveBytes, sizeof saveBytes, saveLength, save);
   SetHandlerBytes(leaveBytes, sizeof leaveBytes, leaveLength, leave);
   EnsureHandlers();
   WatchResize();
   WaitForForeground();
-  WriteOut(enter);
+  WriteOut(std::string(save) + std::string(enter));
   sessionActive = 1;
   terminalTaken = 1;
 }
@@ -433,6 +496,8 @@ bool TakeRepaint() {
   repaintNoted = 0;
   return true;
 }
+
+unsigned TerminalTakes() { return static_cast<unsigned>(terminalTakes); }
 
 bool WriteOut(std::string_view bytes) {
   while (!bytes.empty()) {

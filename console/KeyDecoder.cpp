@@ -228,6 +228,7 @@ DecodedKey DecodeEscape(std::string_view bytes, bool moreMayFollow, InputCoding 
   DecodedKey key = DecodeKey(bytes.substr(1), moreMayFollow, coding);
   if (key.Result != DecodedKey::Key) return key;
   key.Length += 1;
+  key.Byte = 0;
   return key;
 }
 
@@ -268,7 +269,9 @@ DecodedKey DecodeKey(std::string_view bytes, bool moreMayFollow, InputCoding cod
   const auto b = At(bytes, 0);
   if (b == Esc) return DecodeEscape(bytes, moreMayFollow, coding);
   if (b >= 0x80) return DecodeMultiByte(bytes, moreMayFollow, coding);
-  return DecodeSingleByte(b);
+  DecodedKey key = DecodeSingleByte(b);
+  key.Byte = b;
+  return key;
 }
 
 SkippedRest SkipRest(std::string_view bytes, SequenceRest rest) {

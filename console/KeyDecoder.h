@@ -69,6 +69,9 @@ struct DecodedKey {
   std::uint8_t Control = 0;
   // A sequence cut off before its end: its rest is skipped when it comes.
   SequenceRest Rest = SequenceRest::None;
+  // A key of one byte below 0x80 (not Esc): that byte, as the terminal sent
+  // it; else 0. The keys a terminal may turn into signals are such bytes.
+  std::uint8_t Byte = 0;
 
   std::string_view TextView() const { return {Text, TextLength}; }
 };

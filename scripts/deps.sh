@@ -97,6 +97,9 @@ ADJUSTOR_TEST_PACKAGES=(libgtest-dev libgmock-dev googletest libvterm-dev libben
 # Real terminals for the emulator tests: xterm on a virtual X server (the
 # modes and title it gets back), dash as a second job-control shell.
 ADJUSTOR_TEST_PACKAGES+=(xterm xvfb dash)
+# rxvt-unicode, whose cursor on the program's black background is checked on
+# a screenshot taken with xwd (x11-apps).
+ADJUSTOR_TEST_PACKAGES+=(rxvt-unicode x11-apps)
 # The compiler cache: rebuilds after a small change, or in a second build
 # directory of the same sources, take seconds instead of minutes.
 ADJUSTOR_TEST_PACKAGES+=(ccache)

@@ -12,6 +12,7 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,8 +21,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -701,6 +704,340 @@ TEST_P(ShellKill, AStoppedRunEndsWithoutWriting) {
 INSTANTIATE_TEST_SUITE_P(Shells, ShellKill, testing::ValuesIn(Shells),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// A seeded job-control soak in real shells: about 40 random steps of what a
+// user of a shell does to a full-screen program (keys, typed numbers,
+// pastes with line ends and with the bytes of Ctrl+C, Ctrl+Z and Ctrl+\,
+// Ctrl+Z then fg, Ctrl+Z bg fg, kill -STOP and -CONT from outside then fg,
+// kill -STOP then fg, resizes while running and while stopped, Ctrl+L), and
+// after each step the invariants: in the foreground the pane's terminal has
+// the program's settings; the screen is what a fresh paint at the pane's
+// size shows; no paste answered a question (Main.exe changes only by a
+// typed Y at the save question); in the background the program sleeps; and
+// after its exit the terminal's settings are those from before.
+// ADJUSTOR_JOB_SOAK_SEED repeats a run ("random" draws one); a failure
+// prints the seed and the steps so far.
+class JobSoak : public ShellJob, public testing::WithParamInterface<JobShell> {
+ protected:
+  // What the main menu shows of the program's state: switch 1 and the
+  // percentage, as their rows print them.
+  struct Model {
+    bool Switch1 = false;
+    int Percent = 20;
+  };
+
+  static std::string Replace(std::string row, const std::string& from, const std::string& to) {
+    const std::size_t at = row.find(from);
+    if (at != std::string::npos) row.replace(at, from.size(), to);
+    return row;
+  }
+
+  // The screen a fresh paint of the main menu shows at columns x rows: the
+  // first paint of the run at 80 x 24 with the model's values; below the
+  // least size, the size notice naming both sizes.
+  std::vector<std::string> FreshPaint(int columns, int rows) const {
+    std::vector<std::string> expected(static_cast<std::size_t>(rows));
+    if (columns < MinimumColumns || rows < MinimumRows) return expected;  // compared apart: NoticeShown
+    for (int row = 0; row < rows && row < static_cast<int>(reference_.size()); ++row) {
+      expected[static_cast<std::size_t>(row)] = reference_[static_cast<std::size_t>(row)];
+    }
+    std::string& line1 = expected[static_cast<std::size_t>(MainRows.Line(1))];
+    line1 = Replace(line1, U8(u8"(否)"), model_.Switch1 ? U8(u8"(是)") : U8(u8"(否)"));
+    std::string& line4 = expected[static_cast<std::size_t>(MainRows.Line(4))];
+    line4 = Replace(line4, "(20%)", "(" + std::to_string(model_.Percent) + "%)");
+    return expected;
+  }
+
+  static bool NoticeShown(const std::vector<std::string>& lines, int columns, int rows) {
+    if (!RowHas(lines, 0, SizeNotice) || !RowHas(lines, 0, "80 x 24")) return false;
+    if (!RowHas(lines, 1, std::to_string(columns) + " x " + std::to_string(rows))) return false;
+    for (std::size_t row = 2; row < lines.size(); ++row) {
+      if (!lines[row].empty()) return false;
+    }
+    return true;
+  }
+
+  // The program's state letter in /proc (R running, S sleeping, T stopped).
+  char State() const {
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid_) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
+  }
+
+  termios PaneSettings() const {
+    termios now{};
+    const int fd = open(paneTty_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      tcgetattr(fd, &now);
+      close(fd);
+    }
+    return now;
+  }
+
+  bool ProgramsSettings() const { return (PaneSettings().c_lflag & (ICANON | ECHO | ISIG)) == 0; }
+
+  // The invariants of the program in the foreground at its main menu.
+  testing::AssertionResult InForegroundAsPainted() {
+    const auto expected = FreshPaint(columns_, rows_);
+    const bool small = columns_ < MinimumColumns || rows_ < MinimumRows;
+    RETURN_IF_FAILED(WaitForScreen(
+        emulator_,
+        [&](const auto& lines) {
+          if (State() == 'T' || !ProgramsSettings() || server_->Format("#{alternate_on}") != "1") return false;
+          if (small) return NoticeShown(lines, columns_, rows_);
+          if (lines != expected) return false;
+          return emulator_.Cursor() == std::make_pair(MenuCursorColumn, MenuCursorRow);
+        },
+        "a fresh paint at " + std::to_string(columns_) + " x " + std::to_string(rows_) +
+            " in the program's settings"));
+    if (GameBytes() != savedBytes_) return testing::AssertionFailure() << "Main.exe changed without a typed Y";
+    return testing::AssertionSuccess();
+  }
+
+  // What is typed at the shell's prompt on the cursor's row, up to the
+  // cursor: a shell's line after a stop the program could not see is
+  // written over the program's screen, whose rest stays to the right.
+  std::optional<std::string> TypedAtCursor(const std::vector<std::string>& lines) const {
+    const auto cursor = emulator_.Cursor();
+    if (!cursor) return std::nullopt;
+    const std::string row = RowOf(lines, cursor->second);
+    const std::size_t start = Prompt.size() + 1;
+    if (row.compare(0, Prompt.size(), Prompt) != 0 || cursor->first < static_cast<int>(start)) return std::nullopt;
+    std::string typed = row.size() > start ? row.substr(start, static_cast<std::size_t>(cursor->first) - start) : "";
+    return typed;
+  }
+
+  testing::AssertionResult AtShellPrompt() {
+    return WaitForScreen(emulator_, [&](const auto& lines) { return TypedAtCursor(lines) == ""; }, "the shell's prompt");
+  }
+
+  // Types a command at the shell's prompt, waits until it shows, and runs it.
+  // dash leaves the terminal in the settings of a job it could not see stop
+  // (kill -STOP): there a line is typed blind and ended with Ctrl+J, as
+  // Enter gives no line end then.
+  testing::AssertionResult Command(const std::string& line) {
+    if ((PaneSettings().c_lflag & ECHO) == 0) {
+      emulator_.Type(line);
+      emulator_.Key("C-j");
+      return testing::AssertionSuccess();
+    }
+    emulator_.Type(line);
+    RETURN_IF_FAILED(WaitForScreen(emulator_, [&](const auto& lines) { return TypedAtCursor(lines) == line; },
+                                   "\"" + line + "\" at the prompt"));
+    emulator_.Key("Enter");
+    return testing::AssertionSuccess();
+  }
+
+  testing::AssertionResult Stopped() {
+    RETURN_IF_FAILED(WaitForScreen(emulator_, [&](const auto&) { return State() == 'T'; }, "the program stopped"));
+    return AtShellPrompt();
+  }
+
+  // Away from the foreground the program sleeps: one look of ten finds it
+  // so, where a program that spins would be found running every time.
+  testing::AssertionResult SleepsInTheBackground() {
+    for (int look = 0; look < 10; ++look) {
+      const char state = State();
+      if (state == 'S' || state == 'T') return testing::AssertionSuccess();
+      std::this_thread::sleep_for(10ms);
+    }
+    return testing::AssertionFailure() << "the program ran in the background";
+  }
+
+  void Resize(int columns, int rows) {
+    columns_ = columns;
+    rows_ = rows;
+    emulator_.Resize(columns, rows);
+  }
+
+  // Keys are read only at the least size or more.
+  void EnsureLeastSize() {
+    if (columns_ < MinimumColumns || rows_ < MinimumRows) Resize(MinimumColumns, MinimumRows);
+  }
+
+  testing::AssertionResult AtQuestion() {
+    return WaitForScreen(emulator_, [&](const auto& lines) { return RowHas(lines, QuestionRow, YesNo); }, "a question");
+  }
+
+  // The steps; each ends with the program in the foreground at its menu.
+  testing::AssertionResult Step(int kind, std::mt19937& random, std::string& name) {
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const std::pair<int, int> sizes[] = {{80, 24}, {79, 24}, {80, 23}, {70, 20}, {100, 30}, {90, 26}};
+    switch (kind) {
+      case 0: {  // a menu key: switch 1 answered by a typed Y or N
+        EnsureLeastSize();
+        const bool yes = pick(2) == 0;
+        name = std::string("switch 1 typed ") + (yes ? "y" : "n");
+        RETURN_IF_FAILED(InForegroundAsPainted());
+        emulator_.Type("1");
+        RETURN_IF_FAILED(AtQuestion());
+        emulator_.Type(yes ? "y" : "n");
+        model_.Switch1 = yes;
+        break;
+      }
+      case 1: {  // a number typed at a prompt
+        EnsureLeastSize();
+        const int percent = 10 + pick(80);
+        name = "percentage typed " + std::to_string(percent);
+        RETURN_IF_FAILED(InForegroundAsPainted());
+        emulator_.Type("4");
+        RETURN_IF_FAILED(WaitForScreen(emulator_, [&](const auto& lines) { return RowHas(lines, QuestionRow, PercentQuestion); },
+                                       "the percentage prompt"));
+        emulator_.Type(std::to_string(percent));
+        emulator_.Key("Enter");
+        model_.Percent = percent;
+        break;
+      }
+      case 2:
+      case 3: {  // a paste with a line end, or with the signal keys' bytes, at the menu or a question
+        EnsureLeastSize();
+        const std::string text = kind == 2 ? "y\r1\ry\r" : "\x03y\x1a\r\x1c";
+        const int where = pick(3);
+        name = std::string(kind == 2 ? "paste with line ends" : "paste with Ctrl+C, Ctrl+Z, Ctrl+\\") +
+               (where == 0 ? " at the menu" : where == 1 ? " at the save question" : " at the exit question");
+        RETURN_IF_FAILED(InForegroundAsPainted());
+        if (where > 0) {
+          emulator_.Type(where == 1 ? "s" : "0");
+          RETURN_IF_FAILED(AtQuestion());
+        }
+        emulator_.Paste(text);
+        if (where > 0) emulator_.Key("Escape");
+        break;
+      }
+      case 4:
+      case 5: {  // Ctrl+Z, then fg; or bg, then fg
+        EnsureLeastSize();
+        name = kind == 4 ? "Ctrl+Z, fg" : "Ctrl+Z, bg, fg";
+        RETURN_IF_FAILED(InForegroundAsPainted());
+        emulator_.Key("C-z");
+        RETURN_IF_FAILED(Stopped());
+        if (kind == 5) {
+          RETURN_IF_FAILED(Command("bg"));
+          RETURN_IF_FAILED(WaitForScreen(emulator_, [&](const auto& lines) { return State() != 'T' && TypedAtCursor(lines) == ""; },
+                                         "the program running in the background"));
+          RETURN_IF_FAILED(SleepsInTheBackground());
+        }
+        RETURN_IF_FAILED(Command("fg"));
+        break;
+      }
+      case 6:
+      case 7: {  // kill -STOP from outside; -CONT from outside too; then fg
+        name = kind == 6 ? "kill -STOP, kill -CONT, fg" : "kill -STOP, fg";
+        if (kill(pid_, SIGSTOP) != 0) return testing::AssertionFailure() << "kill -STOP failed";
+        RETURN_IF_FAILED(Stopped());
+        if (kind == 6) {
+          if (kill(pid_, SIGCONT) != 0) return testing::AssertionFailure() << "kill -CONT failed";
+          RETURN_IF_FAILED(WaitForScreen(emulator_, [&](const auto&) { return State() != 'T'; }, "the program continued"));
+          RETURN_IF_FAILED(SleepsInTheBackground());
+        }
+        RETURN_IF_FAILED(Command("fg"));
+        break;
+      }
+      case 8: {  // a resize while running
+        const auto [columns, rows] = sizes[pick(6)];
+        name = "resize to " + std::to_string(columns) + " x " + std::to_string(rows);
+        Resize(columns, rows);
+        break;
+      }
+      case 9: {  // a resize while stopped (Ctrl+Z or kill -STOP)
+        const bool ctrlZ = pick(2) == 0;
+        const auto [columns, rows] = sizes[pick(6)];
+        name = std::string(ctrlZ ? "Ctrl+Z" : "kill -STOP") + ", resize to " + std::to_string(columns) + " x " +
+               std::to_string(rows) + ", fg";
+        if (ctrlZ) {
+          emulator_.Key("C-z");
+        } else if (kill(pid_, SIGSTOP) != 0) {
+          return testing::AssertionFailure() << "kill -STOP failed";
+        }
+        RETURN_IF_FAILED(Stopped());
+        Resize(columns, rows);
+        RETURN_IF_FAILED(Command("fg"));
+        break;
+      }
+      case 10: {  // Ctrl+L
+        name = "Ctrl+L";
+        emulator_.Key("C-l");
+        break;
+      }
+      default: {  // a save answered with a typed Y
+        EnsureLeastSize();
+        name = "save typed y";
+        RETURN_IF_FAILED(InForegroundAsPainted());
+        emulator_.Type("s");
+        RETURN_IF_FAILED(AtQuestion());
+        emulator_.Type("y");
+        RETURN_IF_FAILED(WaitForScreen(emulator_, [&](const auto& lines) { return RowHas(lines, QuestionRow, SaveSucceeded); },
+                                       "the save's message"));
+        savedBytes_ = GameBytes();
+        emulator_.Key("Enter");
+        break;
+      }
+    }
+    return InForegroundAsPainted();
+  }
+
+  static unsigned SeedOfRun() {
+    const char* given = std::getenv("ADJUSTOR_JOB_SOAK_SEED");
+    if (given == nullptr || *given == '\0') return 20261214;  // a fixed seed by default, so CI does not depend on luck
+    if (std::string(given) == "random") return std::random_device{}();
+    return static_cast<unsigned>(std::strtoul(given, nullptr, 10));
+  }
+
+  pid_t pid_ = -1;
+  std::string paneTty_;
+  int columns_ = MinimumColumns, rows_ = MinimumRows;
+  std::vector<std::string> reference_;
+  Model model_;
+  std::vector<std::uint8_t> savedBytes_;
+};
+
+TEST_P(JobSoak, EveryStepKeepsTheInvariants) {
+  ASSERT_NO_FATAL_FAILURE(StartShell(GetParam()));
+  if (IsSkipped()) return;
+  savedBytes_ = GameBytes();
+  paneTty_ = server_->Format("#{pane_tty}");
+  RunAtPrompt("./tervas-adjustor");
+  ASSERT_TRUE(AtWholeMainMenu());
+  const auto program = ProgramIn(GameDirectory);
+  ASSERT_TRUE(program.has_value());
+  pid_ = *program;
+  reference_ = *emulator_.Capture();
+  const unsigned seed = SeedOfRun();
+  std::mt19937 random(seed);
+  constexpr int Steps = 40, Kinds = 12;
+  std::vector<std::string> steps;
+  const auto report = [&] {
+    std::string said = "seed " + std::to_string(seed) + " (ADJUSTOR_JOB_SOAK_SEED), steps:";
+    for (std::size_t i = 0; i < steps.size(); ++i) said += "\n  " + std::to_string(i + 1) + ". " + steps[i];
+    return said;
+  };
+  for (int i = 0; i < Steps; ++i) {
+    std::string name;
+    const testing::AssertionResult kept = Step(static_cast<int>(random() % Kinds), random, name);
+    steps.push_back(name);
+    ASSERT_TRUE(kept) << report();
+  }
+  std::cout << report() << std::endl;
+  // Back at the size of the start, which stty -a shows too.
+  Resize(MinimumColumns, MinimumRows);
+  ASSERT_TRUE(InForegroundAsPainted()) << report();
+  emulator_.Type("0");
+  ASSERT_TRUE(AtQuestion()) << report();
+  emulator_.Type("y");
+  ASSERT_TRUE(WaitForScreen(emulator_, [&](const auto&) { return !ProgramIn(GameDirectory).has_value(); }, "the program's end"))
+      << report();
+  ASSERT_TRUE(AtShellPrompt()) << report();
+  RunAtPrompt("stty -a > stty-after");
+  ASSERT_TRUE(WaitForScreen(
+      emulator_,
+      [&](const auto&) { return ReadFile(GameDirectory + "/stty-after") == ReadFile(GameDirectory + "/stty-before"); },
+      "the terminal's settings as before the program"))
+      << report();
+  EXPECT_EQ(GameBytes(), savedBytes_) << report();
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, JobSoak, testing::ValuesIn(Shells),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 // GNU screen with the program under sh, screen's display a terminal of the
 // test (that is what a resize changes), its session directory the test's own,
 // no system-wide configuration, and the settings of screenrc.
@@ -918,6 +1255,120 @@ TEST_P(Xterm, GivesTheUsersModesAndTitleBack) {
 INSTANTIATE_TEST_SUITE_P(Modes, Xterm,
                          testing::Values(ModeCase{"SetBefore", "set", "1"}, ModeCase{"ClearedBefore", "reset", "2"}),
                          [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.Name); });
+
+
+// Waits until condition holds, looking again and again (an X server's
+// windows have no notion of "drawn").
+testing::AssertionResult WaitForCondition(const std::function<bool()>& condition, const std::string& what) {
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return testing::AssertionFailure() << "timed out waiting for " << what;
+    std::this_thread::sleep_for(50ms);
+  }
+  return testing::AssertionSuccess();
+}
+
+// The pixels of a window dumped by xwd (ZPixmap, 32 bits a pixel): enough to
+// look at cells of a terminal's window.
+struct WindowImage {
+  int Width = 0, Height = 0;
+  std::vector<std::uint32_t> Pixels;  // 0xRRGGBB, row by row
+  std::uint32_t At(int x, int y) const { return Pixels[static_cast<std::size_t>(y) * Width + x]; }
+};
+
+std::optional<WindowImage> ReadXwd(const std::string& bytes) {
+  const auto word = [&](std::size_t index) -> std::uint32_t {
+    const std::size_t at = index * 4;
+    if (at + 4 > bytes.size()) return 0;
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+  };
+  const std::uint32_t headerSize = word(0), format = word(2), width = word(4), height = word(5);
+  const std::uint32_t byteOrder = word(7), bitsPerPixel = word(11), bytesPerLine = word(12), colours = word(19);
+  if (format != 2 || bitsPerPixel != 32 || width == 0 || height == 0) return std::nullopt;
+  const std::size_t start = headerSize + static_cast<std::size_t>(colours) * 12;
+  if (start + static_cast<std::size_t>(bytesPerLine) * height > bytes.size()) return std::nullopt;
+  WindowImage image;
+  image.Width = static_cast<int>(width);
+  image.Height = static_cast<int>(height);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + start + y * bytesPerLine + x * 4);
+      const std::uint32_t v = byteOrder == 0 ? (p[2] << 16 | p[1] << 8 | p[0]) : (p[1] << 16 | p[2] << 8 | p[3]);
+      image.Pixels.push_back(v);
+    }
+  }
+  return image;
+}
+
+// rxvt-unicode with its own default colours (black on white, the cursor in
+// the text colour), on a virtual X server: the cursor at the main menu's
+// choice point shows on the program's black background.
+TEST_F(Multiplexer, RxvtUnicodeShowsTheCursorOnTheBlackBackground) {
+  const auto urxvt = FindOnPath("urxvt");
+  const auto xvfb = FindOnPath("Xvfb");
+  const auto xwd = FindOnPath("xwd");
+  if (!urxvt || !xvfb || !xwd) GTEST_SKIP() << "rxvt-unicode, Xvfb or xwd is not installed";
+  MakeGameFile();
+  int named[2];
+  ASSERT_EQ(pipe2(named, O_CLOEXEC), 0);
+  const Background server({*xvfb, "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp"}, named[1]);
+  close(named[1]);
+  ASSERT_TRUE(server.Started());
+  std::string display;
+  for (char c; read(named[0], &c, 1) == 1 && c != '\n';) display += c;
+  close(named[0]);
+  ASSERT_FALSE(display.empty()) << "Xvfb named no display";
+  ::setenv("DISPLAY", (":" + display).c_str(), 1);
+  ::setenv("HOME", HomeDirectory.c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", "", 1);
+  ::setenv("XDG_RUNTIME_DIR", RuntimeDirectory.c_str(), 1);
+  ::setenv("LANG", "C.UTF-8", 1);
+  ::setenv("LC_ALL", "C.UTF-8", 1);
+  for (const char* outer : {"TMUX", "STY", "VTE_VERSION", "TERM_PROGRAM", "XTERM_VERSION"}) ::unsetenv(outer);
+  // No resources of the user's: the default colours; no border around the
+  // cells, so that the window is 80 x 24 cells exactly.
+  const Background terminal({*urxvt, "-xrm", "URxvt*internalBorder: 0", "-b", "0", "-geometry", "80x24", "-name",
+                             "adjustor-urxvt", "-title", "adjustor-urxvt", "-fn", "fixed", "+sb", "-e", "sh", "-c",
+                             "cd '" + GameDirectory + "' && exec ./tervas-adjustor"});
+  ASSERT_TRUE(terminal.Started());
+  // The program reads keys: its menu is up, and the cursor waits on it.
+  std::optional<pid_t> program;
+  ASSERT_TRUE(WaitForCondition([&] { return (program = ProgramIn(GameDirectory)).has_value(); }, "the program"));
+  const std::string tty = fs::read_symlink("/proc/" + std::to_string(*program) + "/fd/0");
+  const auto readsKeys = [&] {
+    termios now{};
+    const int fd = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const bool got = fd >= 0 && tcgetattr(fd, &now) == 0;
+    if (fd >= 0) close(fd);
+    return got && (now.c_lflag & ICANON) == 0;
+  };
+  ASSERT_TRUE(WaitForCondition(readsKeys, "the program reading keys"));
+  // The cell of the cursor (blank at the menu's choice point) against a cell
+  // of the painted background.
+  std::string seen;
+  const auto cursorShows = [&] {
+    const Outcome dump = RunCommand({*xwd, "-display", ":" + display, "-name", "adjustor-urxvt", "-silent"});
+    const auto image = ReadXwd(dump.Output);
+    if (!image) return false;
+    const int cellWidth = image->Width / MinimumColumns, cellHeight = image->Height / MinimumRows;
+    const std::uint32_t background = image->At(image->Width - 1, image->Height - 1);
+    int differing = 0;
+    for (int y = MenuCursorRow * cellHeight; y < (MenuCursorRow + 1) * cellHeight; ++y) {
+      for (int x = MenuCursorColumn * cellWidth; x < (MenuCursorColumn + 1) * cellWidth; ++x) {
+        differing += image->At(x, y) != background;
+      }
+    }
+    std::ostringstream said;
+    said << "window " << image->Width << " x " << image->Height << ", background " << std::hex << background
+         << std::dec << ", " << differing << " pixels of the cursor's cell differ from it";
+    seen = said.str();
+    return background == 0x000000 && differing > 0;
+  };
+  EXPECT_TRUE(WaitForCondition(cursorShows, "the cursor on the black background")) << seen;
+  kill(*program, SIGTERM);
+}
 
 }  // namespace
 }  // namespace AdjustorTest

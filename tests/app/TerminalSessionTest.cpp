@@ -419,5 +419,177 @@ TEST_F(AsJob, ABackgroundRunWritesNothingUntilInTheForeground) {
   EXPECT_TRUE(screen.WaitForScreenText("[job ended: code 0]"));
 }
 
+// The terminal as the program sets it for reading keys: no line editing, no
+// echo, and no key a signal.
+bool ProgramsSettings(const termios& now) { return (now.c_lflag & (ICANON | ECHO | ISIG)) == 0; }
+
+// Stopped by a signal it cannot see (kill -STOP from outside), continued in
+// the background (kill -CONT from outside), then brought to the foreground
+// with "fg", which sends a running job no signal: the shell had put its own
+// settings on the terminal and turned bracketed paste off, and the program
+// takes the terminal back whole before it reads a key, so a key acts at once.
+TEST_F(AsJob, TakesTheTerminalBackAfterAStopFromOutsideAndAForegroundWithoutSignal) {
+  auto& screen = StartJob("foreground");
+  ASSERT_TRUE(WaitMainMenu());
+  screen.Signal(SIGALRM);
+  ASSERT_TRUE(screen.WaitForScreenText("[job stopped]"));
+  EXPECT_FALSE(ProgramsSettings(screen.TermiosNow()));
+  screen.Signal(SIGURG);
+  ASSERT_TRUE(screen.WaitForScreenText("[job continued in the background]"));
+  const std::size_t before = screen.Output().size();
+  screen.Signal(SIGPROF);
+  ASSERT_TRUE(screen.WaitUntil([&] { return ProgramsSettings(screen.TermiosNow()); }, "the program's settings"));
+  ASSERT_TRUE(WaitMainMenu());
+  ExpectRows(MainRows.Title, DefaultMainMenu());
+  const std::string again = screen.Output().substr(before);
+  for (const char* mode : {"\x1b[?1049h", "\x1b[?2004h", "\x1b[?1036h", "\x1b[?7l", "\x1b="}) {
+    EXPECT_NE(again.find(mode), std::string::npos) << testing::PrintToString(mode);
+  }
+  // Not saved again: the modes saved are still the user's from the start.
+  EXPECT_EQ(again.find("\x1b[?7;25;1036;2004s"), std::string::npos);
+  ASSERT_TRUE(SendAndWait("1", MainRows.Answer, YesNo));
+  screen.Send(Esc);
+  ASSERT_TRUE(WaitMainMenu());
+  ASSERT_TRUE(SendAndWait("0", MainRows.Answer, YesNo));
+  screen.Send("y");
+  EXPECT_TRUE(screen.WaitForScreenText("[job ended: code 0]"));
+}
+
+// Stopped by kill -STOP, then "fg": the program sends its enter sequence
+// again (the shell turned bracketed paste off), so a paste of "y" and a line
+// end at the save question answers nothing, and Main.exe keeps its bytes.
+TEST_F(AsJob, APasteAfterAStopFromOutsideAnswersNoQuestion) {
+  auto& screen = StartJob("foreground");
+  const auto before = GameBytes();
+  ASSERT_TRUE(WaitMainMenu());
+  ASSERT_TRUE(SendAndWait("1", MainRows.Answer, YesNo));
+  screen.Send("y");
+  ASSERT_TRUE(screen.WaitForText(MainRows.Line(1), U8(u8"(是)")));
+  ASSERT_TRUE(WaitMainMenu());
+  screen.Signal(SIGALRM);
+  ASSERT_TRUE(screen.WaitForScreenText("[job stopped]"));
+  const std::size_t stopped = screen.Output().size();
+  screen.Signal(SIGUSR1);
+  ASSERT_TRUE(screen.WaitUntil([&] { return screen.Output().find("\x1b[?2004h", stopped) != std::string::npos; },
+                               "bracketed paste turned on again"));
+  ASSERT_TRUE(WaitMainMenu());
+  ASSERT_TRUE(SendAndWait("s", MainRows.Answer, YesNo));
+  screen.Send(PasteStart + "y\r" + PasteEnd);
+  screen.Send(Esc);
+  ASSERT_TRUE(WaitMainMenu());
+  EXPECT_EQ(GameBytes(), before);
+  ASSERT_TRUE(SendAndWait("0", MainRows.Answer, YesNo));
+  screen.Send(PasteStart + "y" + PasteEnd);
+  screen.Send("n");
+  ASSERT_TRUE(WaitMainMenu());
+  ASSERT_TRUE(SendAndWait("0", MainRows.Answer, YesNo));
+  screen.Send("y");
+  ASSERT_TRUE(screen.WaitForScreenText("[job ended: code 0]"));
+  EXPECT_EQ(GameBytes(), before);
+}
+
+struct StoppedResize {
+  const char* Name;
+  bool CtrlZ;  // stopped with Ctrl+Z, or with kill -STOP
+};
+
+class ResizedWhileStopped : public AsJob, public testing::WithParamInterface<StoppedResize> {};
+
+// Resized while stopped (no SIGWINCH reaches a stopped job), then brought
+// back: the program reads the size again and shows the notice at the small
+// size; stopped again and grown back, the whole menu at the new size.
+TEST_P(ResizedWhileStopped, ShowsTheSizeOfTheReturn) {
+  auto& screen = StartJob("foreground");
+  ASSERT_TRUE(WaitMainMenu());
+  const auto stop = [&] {
+    if (GetParam().CtrlZ) {
+      screen.Send("\x1a");
+    } else {
+      screen.Signal(SIGALRM);
+    }
+  };
+  // The shell's reports are counted: the first stays on the screen.
+  const auto stopsReported = [&](std::size_t count) {
+    return screen.WaitUntil(
+        [&] {
+          std::size_t found = 0;
+          for (std::size_t at = screen.Output().find("[job stopped]"); at != std::string::npos;
+               at = screen.Output().find("[job stopped]", at + 1)) {
+            ++found;
+          }
+          return found == count;
+        },
+        "the shell's report of stop " + std::to_string(count));
+  };
+  stop();
+  ASSERT_TRUE(stopsReported(1));
+  screen.Resize(20, 70);
+  screen.Signal(SIGUSR1);
+  ASSERT_TRUE(screen.WaitForText(1, U8(u8"现在是 70 x 20")));
+  stop();
+  ASSERT_TRUE(stopsReported(2));
+  screen.Resize(24, 80);
+  screen.Signal(SIGUSR1);
+  ASSERT_TRUE(WaitMainMenu());
+  ExpectRows(MainRows.Title, DefaultMainMenu());
+  EXPECT_EQ(screen.ColumnOf(1, U8(u8"现在是")), -1) << screen.Dump();
+  ASSERT_TRUE(SendAndWait("0", MainRows.Answer, YesNo));
+  screen.Send("y");
+  EXPECT_TRUE(screen.WaitForScreenText("[job ended: code 0]"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, ResizedWhileStopped,
+                         testing::Values(StoppedResize{"CtrlZ", true}, StoppedResize{"KillStop", false}),
+                         [](const testing::TestParamInfo<StoppedResize>& info) { return std::string(info.param.Name); });
+
+// Where no resize signal comes (ignored by whoever started the program),
+// Ctrl+L reads the size again: the notice at the smaller size, the menu at
+// the larger.
+TEST_F(TerminalSession, CtrlLReadsTheSizeAgain) {
+  MakeGameFile();
+  TestTerminal::Options options = RunOptions();
+  options.Argv = {"/bin/sh", "-c", "trap '' WINCH; exec \"$0\"", Program};
+  auto& screen = Start(options);
+  ASSERT_TRUE(WaitMainMenu());
+  screen.Resize(20, 70);
+  screen.Send("\x0c");
+  ASSERT_TRUE(screen.WaitForText(1, U8(u8"现在是 70 x 20")));
+  screen.Resize(25, 80);
+  screen.Send("\x0c");
+  ASSERT_TRUE(WaitMainMenu());
+  ExpectRows(MainRows.Title, DefaultMainMenu());
+  EXPECT_TRUE(ExitProgram());
+}
+
+// The keys that were signals are data inside a paste: a paste holding
+// Ctrl+C, Ctrl+Z and Ctrl+\ at the menu and into a number prompt neither
+// ends nor stops the run. Typed, they do what their signals did: Ctrl+Z
+// stops the run with the terminal given back, Ctrl+C ends it so.
+TEST_F(AsJob, KeysInAPasteAreNeverSignals) {
+  auto& screen = StartJob("foreground");
+  const auto before = GameBytes();
+  ASSERT_TRUE(WaitMainMenu());
+  const std::string signalKeys = "\x03\x1a\x1c";
+  screen.Send(PasteStart + "1" + signalKeys + "y\r" + PasteEnd);
+  ASSERT_TRUE(SendAndWait("4", MainRows.Answer, PercentPrompt));
+  screen.Send(PasteStart + "3" + signalKeys + "7" + PasteEnd);
+  ASSERT_TRUE(screen.WaitForText(MainRows.Answer, PercentPrompt + "37"));
+  screen.Send(Enter);
+  ASSERT_TRUE(screen.WaitForText(MainRows.Line(4), "(37%)"));
+  ASSERT_TRUE(WaitMainMenu());
+  EXPECT_EQ(screen.Output().find("[job"), std::string::npos) << "a pasted byte was a signal";
+  screen.Send("\x1a");
+  ASSERT_TRUE(screen.WaitForScreenText("[job stopped]"));
+  EXPECT_FALSE(screen.AlternateScreen());
+  screen.Signal(SIGUSR1);
+  ASSERT_TRUE(screen.WaitForText(MainRows.Line(4), "(37%)"));
+  ASSERT_TRUE(WaitMainMenu());
+  screen.Send("\x03");
+  ASSERT_TRUE(screen.WaitForScreenText("[job ended: signal 2]"));
+  EXPECT_FALSE(screen.AlternateScreen());
+  EXPECT_EQ(screen.TermiosNow().c_lflag & (ICANON | ECHO | ISIG), static_cast<tcflag_t>(ICANON | ECHO | ISIG));
+  EXPECT_EQ(GameBytes(), before);
+}
+
 }  // namespace
 }  // namespace AdjustorTest

@@ -9,11 +9,16 @@
 // "fg"); SIGUSR2 ends it as "kill %1" does (SIGTERM, then SIGCONT, which a
 // stopped job needs to receive it); SIGALRM stops it as "kill -STOP %1" does,
 // with the one signal a program cannot catch; SIGURG continues it in the
-// background ("bg") and says so: "[job continued in the background]". Each stop is reported as "[job stopped]";
-// the end as "[job ended: code N]" or "[job ended: signal N]", after which
-// the shell exits with 0.
+// background ("bg") and says so: "[job continued in the background]"; SIGPROF
+// brings a job that runs in the background to the foreground without a
+// signal to it (a shell's "fg" of a running job). Each stop is reported as
+// "[job stopped]", after the shell has put its own terminal settings back and
+// turned bracketed paste off, as an interactive shell's line editor leaves
+// the terminal; the end as "[job ended: code N]" or "[job ended: signal N]",
+// after which the shell exits with 0.
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +29,10 @@
 namespace {
 
 volatile pid_t job = 0;
+// Whether the job was last put in the foreground: only then does the shell's
+// line editor run after it stops (a job stopped in the background is
+// reported without a prompt being read meanwhile).
+volatile sig_atomic_t jobInForeground = 0;
 
 void Report(const std::string& text) {
   const std::string line = text + "\r\n";
@@ -32,6 +41,7 @@ void Report(const std::string& text) {
 }
 
 void OnForeground(int) {
+  jobInForeground = 1;
   tcsetpgrp(STDIN_FILENO, job);
   killpg(job, SIGCONT);
 }
@@ -43,7 +53,13 @@ void OnKill(int) {
 
 void OnStopJob(int) { killpg(job, SIGSTOP); }
 
+void OnForegroundRunning(int) {
+  jobInForeground = 1;
+  tcsetpgrp(STDIN_FILENO, job);
+}
+
 void OnBackground(int) {
+  jobInForeground = 0;
   killpg(job, SIGCONT);
   static const char said[] = "[job continued in the background]\r\n";
   ssize_t ignored = write(STDOUT_FILENO, said, sizeof said - 1);
@@ -76,7 +92,11 @@ int main(int argc, char** argv) {
   sigaddset(&held, SIGUSR2);
   sigaddset(&held, SIGALRM);
   sigaddset(&held, SIGURG);
+  sigaddset(&held, SIGPROF);
   sigprocmask(SIG_BLOCK, &held, &old);
+  // The shell's own settings, put back whenever it takes the terminal.
+  termios own{};
+  const bool haveOwn = tcgetattr(STDIN_FILENO, &own) == 0;
   const pid_t child = fork();
   if (child < 0) return 1;
   if (child == 0) {
@@ -90,10 +110,12 @@ int main(int argc, char** argv) {
   setpgid(child, child);
   if (foreground) tcsetpgrp(STDIN_FILENO, child);
   job = child;
+  jobInForeground = foreground;
   Install(SIGUSR1, OnForeground);
   Install(SIGUSR2, OnKill);
   Install(SIGALRM, OnStopJob);
   Install(SIGURG, OnBackground);
+  Install(SIGPROF, OnForegroundRunning);
   sigprocmask(SIG_SETMASK, &old, nullptr);
   for (;;) {
     int status = 0;
@@ -103,7 +125,9 @@ int main(int argc, char** argv) {
     }
     tcsetpgrp(STDIN_FILENO, getpgrp());
     if (WIFSTOPPED(status)) {
-      Report("[job stopped]");
+      if (haveOwn) tcsetattr(STDIN_FILENO, TCSANOW, &own);
+      Report(jobInForeground ? "\x1b[?2004l[job stopped]" : "[job stopped]");
+      jobInForeground = 0;
     } else if (WIFSIGNALED(status)) {
       Report("[job ended: signal " + std::to_string(WTERMSIG(status)) + "]");
       return 0;

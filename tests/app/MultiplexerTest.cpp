@@ -15,6 +15,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -1003,16 +1004,22 @@ TEST_P(JobSoak, EveryStepKeepsTheInvariants) {
   reference_ = *emulator_.Capture();
   const unsigned seed = SeedOfRun();
   std::mt19937 random(seed);
-  constexpr int Steps = 40, Kinds = 12;
+  // Every kind of step three times, and a few more drawn at random, in a
+  // random order: each run covers every kind, whatever its seed.
+  constexpr int Kinds = 12, EachKind = 3, Extra = 4;
+  std::vector<int> kinds;
+  for (int kind = 0; kind < Kinds; ++kind) kinds.insert(kinds.end(), EachKind, kind);
+  for (int i = 0; i < Extra; ++i) kinds.push_back(static_cast<int>(random() % Kinds));
+  std::shuffle(kinds.begin(), kinds.end(), random);
   std::vector<std::string> steps;
   const auto report = [&] {
     std::string said = "seed " + std::to_string(seed) + " (ADJUSTOR_JOB_SOAK_SEED), steps:";
     for (std::size_t i = 0; i < steps.size(); ++i) said += "\n  " + std::to_string(i + 1) + ". " + steps[i];
     return said;
   };
-  for (int i = 0; i < Steps; ++i) {
+  for (const int kind : kinds) {
     std::string name;
-    const testing::AssertionResult kept = Step(static_cast<int>(random() % Kinds), random, name);
+    const testing::AssertionResult kept = Step(kind, random, name);
     steps.push_back(name);
     ASSERT_TRUE(kept) << report();
   }

@@ -207,3 +207,18 @@ TEST(KeyDecoder, KeySetFilters) {
 }
 
 }  // namespace
+
+// The byte a one-byte key came as, by which the keys a terminal may turn
+// into signals are known: Ctrl+C, Ctrl+\ and Ctrl+Z as sent; with Alt (Esc
+// before it), a sequence or a character of several bytes, none.
+TEST(KeyDecoder, OneByteKeysKeepTheirByte) {
+  const std::pair<std::string, std::uint8_t> cases[] = {
+      {"\x03", 0x03},   {"\x1c", 0x1c}, {"\x1a", 0x1a}, {"a", 'a'},        {"\x7f", 0x7f},
+      {"\x1b\x03", 0},  {"\x1b", 0},    {"\x1b[A", 0},  {"\xe4\xb8\xad", 0},
+  };
+  for (const auto& [bytes, byte] : cases) {
+    const DecodedKey key = DecodeKey(bytes, false, InputCoding::Utf8);
+    ASSERT_EQ(key.Result, DecodedKey::Key) << testing::PrintToString(bytes);
+    EXPECT_EQ(key.Byte, byte) << testing::PrintToString(bytes);
+  }
+}

@@ -84,6 +84,27 @@ enum class Message {
   ReasonOutputFailed,
   // Export through a link
   ExportLinkLeadsNowhere,
+  // The rules a game holds: fingerprint, correction, carrying every state
+  RuleFingerprint,
+  PartlyApplied,
+  PartlyAppliedWarning,
+  CorrectionBytesComment,
+  CorrectionBytesWrong,
+  CorrectionBytesDisagree,
+  SameAsExporter,
+  WouldBeSame,
+  StillDiffer,
+  WouldStillDiffer,
+  DiffersAt,
+  FileEdited,
+  ReceiversKept,
+  MenusOpen,
+  LineNotText,
+  UsualFormOne,
+  MisrelBeyond255Set,
+  ExportNoFolder,
+  WordOr,
+  ListSeparator,
 };
 
 // The message's text in the player's language, GBK, with {1}, {2}... replaced

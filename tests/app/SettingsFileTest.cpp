@@ -22,6 +22,11 @@ using Adjustor::AllSettings;
 using Adjustor::ApplySettingsText;
 using Adjustor::SettingsProblem;
 
+// The correction's bytes: in force, and not in force (state B, none of the
+// ten bytes corrected).
+const xData::CorrectionState InForce = Adjustor::AppliedCorrection();
+const xData::CorrectionState NotInForce = {150, 136, 19, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
 class SettingsFile : public testing::Test {
  protected:
   void SetUp() override {
@@ -56,7 +61,7 @@ TEST_F(SettingsFile, ExportThenImportGivesBackTheSameTable) {
   EXPECT_EQ(Byte(xData::OskettReceiverLow) + 256 * Byte(xData::OskettReceiverHigh), 782);
 
   std::vector<std::string> warnings;
-  const std::string exported = Adjustor::ExportText(false, "\n", warnings);
+  const std::string exported = Adjustor::ExportText(NotInForce, "\n", warnings);
   EXPECT_TRUE(warnings.empty());
   xData::InitDefaults();
   ASSERT_TRUE(ApplySettingsText(exported).Problems.empty()) << exported;
@@ -67,7 +72,7 @@ TEST_F(SettingsFile, ExportThenImportGivesBackTheSameTable) {
 
 TEST_F(SettingsFile, TheExportShowsEachMenuLineAndItsRangeAboveItsValue) {
   std::vector<std::string> warnings;
-  const std::string text = Adjustor::ExportText(false, "\n", warnings);
+  const std::string text = Adjustor::ExportText(NotInForce, "\n", warnings);
   const std::string percent = TestText::Utf8FromGbk("# 主功能菜单 [4].战场上学习阵型的几率(20%)  allowed: 5-95\n") +
                               "formation_learning_percent = 20\n";
   EXPECT_NE(text.find(percent), std::string::npos) << text;
@@ -174,31 +179,42 @@ TEST_F(SettingsFile, TakesACommentAfterAValueAndEveryLineEnd) {
 }
 
 // Values the menus cannot set, as another tool may leave them: the export
-// keeps them as they are (a switch of neither state as a comment) with a
-// warning each, and reads back into the same table as a no-op.
-TEST_F(SettingsFile, ValuesTheMenusCannotSetTravelBackUnchanged) {
+// keeps a value line where the menus could write its value (commented out
+// where they could not) and carries every byte that line would not give as
+// it is, with a warning each; the lines give back the same bytes, in the
+// same game and from any other, and the header's fingerprint.
+TEST_F(SettingsFile, ValuesTheMenusCannotSetTravelAsTheirBytes) {
   xData::At(xData::CurrentTable, xData::FormationChance).Value = 0;
   xData::At(xData::CurrentTable, xData::MisrelReceiverDistance).Value = 0;  // Misrel's receiver is Vardoc's
   xData::At(xData::CurrentTable, xData::OskettAgeNegated).Value = 1;       // not 256 - age
   xData::At(xData::CurrentTable, xData::SecludedShownByte2).Value = 7;     // neither yes nor no
   const xData::ParameterTable held = xData::CurrentTable;
   std::vector<std::string> warnings;
-  const std::string text = Adjustor::ExportText(true, "\n", warnings);
+  const std::string text = Adjustor::ExportText(InForce, "\n", warnings);
   EXPECT_EQ(warnings, (std::vector<std::string>{
                           "formation_learning_percent = 0 is a value the menus cannot set; exported as the game file holds it",
-                          "show_secluded_officers holds bytes of neither yes nor no; its line is exported as a comment",
+                          "show_secluded_officers holds bytes of neither yes nor no; exported as they are (patch_byte lines)",
                           "misrel_receiver = 2 is a value the menus cannot set; exported as the game file holds it",
                           "oskett_growth_age = 60 is a value the menus cannot set; exported as the game file holds it"}));
-  EXPECT_NE(text.find("# the menus cannot set this value; it is what the game file holds\nformation_learning_percent = 0\n"),
-            std::string::npos)
-      << text;
-  EXPECT_NE(text.find("# show_secluded_officers = no\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("correction = yes\n"), std::string::npos) << text;
-  const Adjustor::SettingsRead read = ApplySettingsText(text);
-  EXPECT_TRUE(read.Problems.empty());
-  EXPECT_EQ(read.Correction, true);
-  for (int position = 1; position <= xData::PatchPointCount; ++position) {
-    EXPECT_EQ(Byte(position), xData::At(held, position).Value) << AdjustorTest::NameOf(position);
+  for (const char* carried : {"# formation_learning_percent = 0\npatch_byte_4 = 0\n",
+                              "show_secluded_officers = no\npatch_byte_7 = 7\n",
+                              "# misrel_receiver = 2\npatch_byte_15 = 0\n",
+                              "oskett_growth_age = 60\npatch_byte_17 = 1\n", "correction = yes\n"}) {
+    EXPECT_NE(text.find(carried), std::string::npos) << carried << " in\n" << text;
+  }
+  const std::string fingerprint = Adjustor::FingerprintText(Adjustor::FingerprintOf(Adjustor::RuleBytesOf(held, InForce)));
+  EXPECT_NE(text.find("\n# fingerprint: " + fingerprint + "\n"), std::string::npos) << text;
+  for (const bool fromDefaults : {false, true}) {
+    if (fromDefaults) xData::InitDefaults();
+    const Adjustor::SettingsRead read = ApplySettingsText(text);
+    EXPECT_TRUE(read.Problems.empty());
+    EXPECT_EQ(read.Correction, true);
+    for (int position = 1; position <= xData::PatchPointCount; ++position) {
+      EXPECT_EQ(Byte(position), xData::At(held, position).Value) << AdjustorTest::NameOf(position);
+    }
+    ASSERT_TRUE(read.Given.has_value());
+    EXPECT_EQ(*read.Given, Adjustor::RuleBytesOf(held, InForce));
+    EXPECT_EQ(read.HeaderFingerprint, Adjustor::FingerprintOf(*read.Given));
   }
 }
 
@@ -206,7 +222,7 @@ TEST_F(SettingsFile, TheExportBeginsWithItsFixedLineAndCarriesTheCorrection) {
   for (const bool chinese : {false, true}) {
     Adjustor::UseChineseMessages(chinese);
     std::vector<std::string> warnings;
-    const std::string text = Adjustor::ExportText(false, "\r\n", warnings);
+    const std::string text = Adjustor::ExportText(NotInForce, "\r\n", warnings);
     EXPECT_TRUE(text.starts_with("# Tervaskolmirand Adjustor settings\r\n"));
     EXPECT_EQ(text.find('\n'), text.find("\r\n") + 1);
     const std::string correction = TestText::Utf8FromGbk(std::string("# 主功能菜单 [9].修正(有援军/智力与政治对调)(未修正)  ") +

@@ -217,6 +217,20 @@ std::string CorrectionWord(const xData::CorrectionState& bytes) {
   return Say(Message::PartlyApplied, {std::to_string(reading.AppliedBytes)});
 }
 
+int BytesDiffering(const xData::CorrectionState& a, const xData::CorrectionState& b) {
+  int bytes = 0;
+  for (std::size_t index = 0; index < a.size(); ++index) bytes += a[index] != b[index];
+  return bytes;
+}
+
+// "correction: old -> new (N bytes)".
+std::string CorrectionChangeLine(const xData::CorrectionState& from, const xData::CorrectionState& to) {
+  const int bytes = BytesDiffering(from, to);
+  return Say(bytes == 1 ? Message::CorrectionChangeOne : Message::CorrectionChange,
+             {CorrectionWord(from), CorrectionWord(to), std::to_string(bytes)}) +
+         "\n";
+}
+
 // All 13 of the game's correction bytes, or nothing after saying why.
 std::optional<xData::CorrectionState> GameCorrection() {
   xData::CorrectionState state{};
@@ -231,12 +245,6 @@ bool MenusRefuse(const CommandLine& line) {
   if (line.DryRun || !MenusAreOpen()) return false;
   Complain(Say(Message::MenusOpen));
   return true;
-}
-
-int BytesDiffering(const xData::CorrectionState& a, const xData::CorrectionState& b) {
-  int bytes = 0;
-  for (std::size_t index = 0; index < a.size(); ++index) bytes += a[index] != b[index];
-  return bytes;
 }
 
 // What a run changes in the game file: the patch bytes of CurrentTable and,
@@ -339,14 +347,6 @@ int CompareWithExporter(const RuleBytes& game, const RuleBytes& exporter, bool d
   }
   PrintText(text);
   return ExitStillDiffer;
-}
-
-// The 36 bytes as the game file holds them now, read again.
-std::optional<RuleBytes> GameRulesNow() {
-  xData::ParameterTable table = xData::CurrentTable;
-  xData::CorrectionState correction{};
-  if (!xData::LoadTable(GamePath, table) || !xData::ReadCorrectionState(GamePath, correction)) return std::nullopt;
-  return RuleBytesOf(table, correction);
 }
 
 }  // namespace
@@ -537,9 +537,7 @@ int Import(const CommandLine& line) {
   std::string correctionLine;
   if (target && *target != *current) {
     change.Correction = target;
-    correctionLine = Say(Message::CorrectionChange, {CorrectionWord(*current), CorrectionWord(*target),
-                                                     std::to_string(BytesDiffering(*current, *target))}) +
-                     "\n";
+    correctionLine = CorrectionChangeLine(*current, *target);
   }
   const bool misrelSet =
       std::find(read.NamesSet.begin(), read.NamesSet.end(), std::string_view("misrel_receiver")) != read.NamesSet.end();
@@ -567,15 +565,11 @@ int Import(const CommandLine& line) {
     if (code != ExitOrderly || (!line.DryRun && !changeWritten)) return code;
   }
   if (!unedited) return code;
-  // The game against the exporter's bytes: read again after a write, as
-  // the change would leave it in a dry run.
-  std::optional<RuleBytes> game = RuleBytesOf(xData::CurrentTable, correctionAfter);
-  if (changeWritten) game = GameRulesNow();
-  if (!game) {
-    Complain(Say(Message::CannotReadCorrection, {Shown(GamePath)}));
-    return ExitFailure;
-  }
-  return CompareWithExporter(*game, *read.Given, line.DryRun);
+  // The game against the exporter's bytes as the change left them (a change
+  // reports success only with every byte written, under its own checks),
+  // or would leave them in a dry run. Reading them again would move the
+  // file's access time, which a change puts back.
+  return CompareWithExporter(RuleBytesOf(xData::CurrentTable, correctionAfter), *read.Given, line.DryRun);
 }
 
 }  // namespace
@@ -641,9 +635,7 @@ int RestoreFromBackup(const CommandLine& line) {
   }
   std::string changes = ChangeLines(before, tableBefore);
   if (change.Correction) {
-    changes += Say(Message::CorrectionChange, {CorrectionWord(correction), CorrectionWord(backup->Correction),
-                                               std::to_string(BytesDiffering(correction, backup->Correction))}) +
-               "\n";
+    changes += CorrectionChangeLine(correction, backup->Correction);
   }
   return WriteChanges(line, changes, change, Message::Restored);
 }

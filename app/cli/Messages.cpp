@@ -159,6 +159,7 @@ constexpr MessageText Texts[] = {
      "无法把设置写入“{1}”：目录“{2}”不存在；没有写入任何内容"},
     {Message::WordOr, "{1} or {2}", "{1} 或 {2}"},
     {Message::ListSeparator, ", ", "、"},
+    {Message::CorrectionChangeOne, "correction: {1} -> {2} (1 byte)", "correction：{1} -> {2}（1个字节）"},
 };
 
 // Every message has exactly one row, in the order of the enumeration.
@@ -169,7 +170,7 @@ constexpr bool TableComplete() {
       return false;
     }
   }
-  return static_cast<std::size_t>(Message::ListSeparator) + 1 == std::size(Texts);
+  return static_cast<std::size_t>(Message::CorrectionChangeOne) + 1 == std::size(Texts);
 }
 static_assert(TableComplete(), "every message needs one row, in the order of Message, with both texts");
 

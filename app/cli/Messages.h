@@ -105,6 +105,7 @@ enum class Message {
   ExportNoFolder,
   WordOr,
   ListSeparator,
+  CorrectionChangeOne,
 };
 
 // The message's text in the player's language, GBK, with {1}, {2}... replaced

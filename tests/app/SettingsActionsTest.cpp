@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "AdjustorSession.h"
@@ -102,10 +103,40 @@ class SettingsActions : public AdjustorSession {
 
   std::string Path(const std::string& name) const { return Root + "/" + name; }
 
+  // The fingerprint --show ends with, for the game found as usual or named.
+  std::string Fingerprint(const std::string& game = {}) {
+    std::vector<std::string> arguments = {"--show"};
+    if (!game.empty()) arguments.push_back(game);
+    const Ran shown = Run(arguments);
+    const std::string mark = "\nfingerprint: ";
+    const std::size_t at = shown.Out.rfind(mark);
+    EXPECT_NE(at, std::string::npos) << shown.Out;
+    if (at == std::string::npos) return {};
+    std::string fingerprint = shown.Out.substr(at + mark.size());
+    if (!fingerprint.empty() && fingerprint.back() == '\n') fingerprint.pop_back();
+    return fingerprint;
+  }
+
+  // The line an import of an unedited export ends with when the games match.
+  std::string SameAs(const std::string& fingerprint) const {
+    return "now the same as the exporter's game (fingerprint " + fingerprint + ")";
+  }
+
   // The game file as every command names it: its full path.
   std::string Where() const { return fs::canonical(GameFile).string(); }
   std::string GameLine() const { return "game file: " + Where(); }
 };
+
+// The correction in force: its toggle in state A and its ten bytes, as the
+// [9] key leaves a game the first time.
+std::vector<std::pair<std::uint32_t, std::uint8_t>> CorrectionInForce() {
+  std::vector<std::pair<std::uint32_t, std::uint8_t>> bytes;
+  for (std::uint32_t index = 0; index < 3; ++index) {
+    bytes.emplace_back(GameFileMaker::ToggleOffset + index, GameFileMaker::CorrectionToggleStates[0][index]);
+  }
+  for (const auto& fixed : GameFileMaker::CorrectionBytes) bytes.emplace_back(fixed.Offset, fixed.Value);
+  return bytes;
+}
 
 std::string Lines(const std::vector<std::string>& lines) {
   std::string text;
@@ -118,13 +149,18 @@ std::string Lines(const std::vector<std::string>& lines) {
 TEST_F(SettingsActions, ShowPrintsEveryMenuLineWithItsValueAndTheCorrection) {
   GameFileMaker::GameFileLayout layout;
   layout.Positions = {{xData::RulerMayBeStrategist, 0}, {xData::FormationChance, 50}, {xData::RulerSurrendersByte1, 17}, {xData::VardocReceiver, 250}, {xData::MisrelReceiverDistance, 6}, {xData::OskettAge, 7}, {xData::OskettReceiverLow, 88}, {xData::OskettReceiverHigh, 2}, {xData::SpecialKillLow, 14}, {xData::SpecialKillHigh, 3}, {xData::SpecialKillBelowToo, 126}};
-  layout.Bytes = {{GameFileMaker::ToggleOffset, 155}};  // the correction in force
+  for (const auto& [offset, value] : CorrectionInForce()) layout.Bytes[offset] = value;
   MakeGameFile(layout);
   const auto before = GameBytes();
   const Ran ran = Run({"--show"});
   EXPECT_EQ(ran.Code, 0) << ran.Err;
   EXPECT_EQ(ran.Err, "");
-  EXPECT_EQ(ran.Out, Lines({U8(u8"主功能菜单"),
+  // The fingerprint closes it: twelve hex digits in three groups.
+  const std::size_t last = ran.Out.rfind("fingerprint: ");
+  ASSERT_NE(last, std::string::npos) << ran.Out;
+  EXPECT_TRUE(std::regex_match(ran.Out.substr(last), std::regex("fingerprint: [0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}\n")))
+      << ran.Out.substr(last);
+  EXPECT_EQ(ran.Out.substr(0, last), Lines({U8(u8"主功能菜单"),
                             U8(u8"[1].君主可任命自己为军师(是)"),
                             U8(u8"[2].进行赏赐不会消耗指令(否)"),
                             U8(u8"[3].武将被俘后不会被剁掉(否)"),
@@ -169,8 +205,9 @@ TEST_F(SettingsActions, ShowRunsBesideAnOpenAdjustorAndShowsTheFileNotItsEdits) 
 #ifdef MAIN_EXE_READS
 // The preloaded library counts every byte that the process reads from a file
 // named Main.exe: the 8 marker bytes, the 23 patch bytes and the 3 toggle
-// bytes of the correction, and no mapping or stream that it could not count.
-TEST_F(SettingsActions, ShowReadsOnlyThirtyFourBytesOfTheGameFile) {
+// bytes of the correction as the file is checked, then the correction's 13
+// bytes for the fingerprint, and no mapping or stream that it could not count.
+TEST_F(SettingsActions, ShowReadsOnlyFortySevenBytesOfTheGameFile) {
   MakeGameFile();
   TestTerminal::Options options = RunOptions();
   options.Argv.push_back("--show");
@@ -179,7 +216,7 @@ TEST_F(SettingsActions, ShowReadsOnlyThirtyFourBytesOfTheGameFile) {
   options.Environment.push_back({"MAIN_EXE_READS_FILE", Path("reads")});
   const Ran ran = RunWith(options);
   ASSERT_EQ(ran.Code, 0) << ran.Err;
-  EXPECT_EQ(ReadFile(Path("reads")), "bytes=34\nopens=2\nmapped=0\nstreams=0\n");
+  EXPECT_EQ(ReadFile(Path("reads")), "bytes=47\nopens=3\nmapped=0\nstreams=0\n");
 }
 #endif
 
@@ -190,6 +227,7 @@ TEST_F(SettingsActions, AnExportImportedAfterChangesInTheMenuGivesBackTheFirstBy
   layout.Positions = {{xData::RewardsKeepCommand, 0}, {xData::FormationChance, 35}, {xData::VardocWarPower, 40}, {xData::VardocReceiver, 100}, {xData::MisrelReceiverDistance, 55}, {xData::OskettAge, 20}, {xData::OskettAgeNegated, 236}, {xData::OskettReceiverLow, 0}, {xData::OskettReceiverHigh, 3}};
   MakeGameFile(layout);
   const auto first = GameBytes();
+  const std::string exporters = Fingerprint();
 
   const Ran exported = Run({"--export", Path("rules.txt")});
   ASSERT_EQ(exported.Code, 0) << exported.Err;
@@ -211,7 +249,7 @@ TEST_F(SettingsActions, AnExportImportedAfterChangesInTheMenuGivesBackTheFirstBy
   const Ran imported = Run({"--import", Path("rules.txt")});
   ASSERT_EQ(imported.Code, 0) << imported.Err;
   EXPECT_EQ(imported.Out, Lines({GameLine(), "rewards_keep_command: no -> yes", "formation_learning_percent: 90 -> 35",
-                                 "saved to " + Where()}));
+                                 "saved to " + Where(), SameAs(exporters)}));
   EXPECT_EQ(GameBytes(), first);
 }
 
@@ -458,7 +496,8 @@ TEST_F(SettingsActions, ChineseNamesAreQuotedAsTheyAreAndControlBytesAsQuestionM
   EXPECT_EQ(exported.Out, "settings of " + game + " written to " + rules + "\n");
   const Ran imported = Run({"--import", rules, folder});
   EXPECT_EQ(imported.Code, 0) << imported.Err;
-  EXPECT_EQ(imported.Out, "game file: " + game + "\nnothing to change in " + game + "; it was not written\n");
+  EXPECT_EQ(imported.Out, "game file: " + game + "\nnothing to change in " + game + "; it was not written\n" +
+                              SameAs(Fingerprint(folder)) + "\n");
   const Ran missing = Run({"--import", Path(U8(u8"无\x1b[31m.txt")), folder});
   EXPECT_EQ(missing.Code, 2);
   EXPECT_EQ(missing.Err, "tervas-adjustor: there is no settings file '" + Path(U8(u8"无?[31m.txt")) + "'\n");
@@ -469,8 +508,9 @@ TEST_F(SettingsActions, ChineseNamesAreQuotedAsTheyAreAndControlBytesAsQuestionM
 TEST_F(SettingsActions, TheCorrectionTravelsWithTheSettings) {
   // A corrected game exports "correction = yes"...
   GameFileMaker::GameFileLayout corrected;
-  corrected.Bytes = {{GameFileMaker::ToggleOffset, 155}};
+  for (const auto& [offset, value] : CorrectionInForce()) corrected.Bytes[offset] = value;
   MakeGameFile(corrected);
+  const std::string exporters = Fingerprint();
   const Ran exported = Run({"--export", "-"});
   ASSERT_EQ(exported.Code, 0) << exported.Err;
   EXPECT_NE(exported.Out.find("\ncorrection = yes\n"), std::string::npos) << exported.Out;
@@ -481,14 +521,16 @@ TEST_F(SettingsActions, TheCorrectionTravelsWithTheSettings) {
   const auto original = GameBytes();
   const Ran dry = Run({"--import", Path("rules.txt"), "--dry-run"});
   EXPECT_EQ(dry.Code, 0) << dry.Err;
-  EXPECT_EQ(dry.Out, Lines({GameLine(), "correction: not in force -> in force (13 bytes)", "dry run: nothing was written to " + Where()}));
+  EXPECT_EQ(dry.Out, Lines({GameLine(), "correction: not in force -> in force (13 bytes)", "dry run: nothing was written to " + Where(),
+                            "the game would then be the same as the exporter's (fingerprint " + exporters + ")"}));
   EXPECT_EQ(GameBytes(), original);
   SetOldTimes(GameFile);
   const Times times = TimesOf(GameFile);
   const Ran imported = Run({"--import", Path("rules.txt")});
   ASSERT_EQ(imported.Code, 0) << imported.Err;
-  EXPECT_EQ(imported.Out, Lines({GameLine(), "correction: not in force -> in force (13 bytes)", "saved to " + Where()}));
+  EXPECT_EQ(imported.Out, Lines({GameLine(), "correction: not in force -> in force (13 bytes)", "saved to " + Where(), SameAs(exporters)}));
   EXPECT_TRUE(TimesKept(times, TimesOf(GameFile)));
+  EXPECT_EQ(Fingerprint(), exporters);
   EXPECT_EQ(GameBytes(GameFile + ".bak"), original);
   const auto after = GameBytes();
   EXPECT_EQ(after[GameFileMaker::ToggleOffset], 155);
@@ -529,7 +571,7 @@ TEST_F(SettingsActions, ADryRunListsEveryChangeAndFailsAsTheRealRunWould) {
   MakeGameFile(odd);
   const auto before = GameBytes();
   WriteFile(Path("rules.txt"), "show_secluded_officers = no\nvardoc_hidden_power = 20\n");
-  const std::vector<std::string> changes = {GameLine(), "show_secluded_officers: 1 bytes put in their usual form",
+  const std::vector<std::string> changes = {GameLine(), "show_secluded_officers: 1 byte put in its usual form",
                                             "vardoc_hidden_power: 16 -> 20"};
 
   ASSERT_EQ(::chmod(GameFile.c_str(), 0444), 0);
@@ -693,7 +735,7 @@ TEST_F(SettingsActions, AnExportReadsBackIntoItsGameWhateverTheGameHolds) {
   EXPECT_NE(exported.Err.find("show_secluded_officers holds bytes of neither yes nor no"), std::string::npos) << exported.Err;
   const Ran imported = Run({"--import", Path("rules.txt")});
   EXPECT_EQ(imported.Code, 0) << imported.Err;
-  EXPECT_EQ(imported.Out, Lines({GameLine(), "nothing to change in " + Where() + "; it was not written"}));
+  EXPECT_EQ(imported.Out, Lines({GameLine(), "nothing to change in " + Where() + "; it was not written", SameAs(Fingerprint())}));
   EXPECT_EQ(GameBytes(), before);
   EXPECT_TRUE(Untouched(times, TimesOf(GameFile)));
 

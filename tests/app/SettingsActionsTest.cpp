@@ -952,5 +952,255 @@ TEST_F(SettingsActions, AnExportThroughASymbolicLinkWritesTheFileItLeadsTo) {
   }
 }
 
+// --- Every state travels; the fingerprint proves it --------------------------
+
+// The 36 rule bytes of a game file: the 23 patch bytes, the correction's
+// toggle and its ten bytes.
+std::vector<std::uint8_t> RuleBytesIn(const std::vector<std::uint8_t>& file) {
+  std::vector<std::uint8_t> bytes;
+  for (const auto& point : GameFileMaker::ReleasePatchPoints) bytes.push_back(file.at(point.Offset));
+  for (std::uint32_t index = 0; index < 3; ++index) bytes.push_back(file.at(GameFileMaker::ToggleOffset + index));
+  for (const auto& fixed : GameFileMaker::CorrectionBytes) bytes.push_back(file.at(fixed.Offset));
+  return bytes;
+}
+
+// The correction with its ten bytes corrected and its toggle back in state B,
+// as the [9] key confirmed twice leaves it.
+std::map<std::uint32_t, std::uint8_t> CorrectionTwice() {
+  std::map<std::uint32_t, std::uint8_t> bytes;
+  for (const auto& [offset, value] : CorrectionInForce()) bytes[offset] = value;
+  for (std::uint32_t index = 0; index < 3; ++index) {
+    bytes[GameFileMaker::ToggleOffset + index] = GameFileMaker::CorrectionToggleStates[1][index];
+  }
+  return bytes;
+}
+
+// Each state the menus cannot make, exported and imported into a fresh game:
+// the same 36 bytes and the same fingerprint afterwards, said by the import.
+TEST_F(SettingsActions, EveryStateTheMenusCannotMakeTravelsToAFreshGame) {
+  struct Case {
+    const char* Name;
+    GameFileMaker::GameFileLayout Layout;
+  };
+  std::vector<Case> cases(5);
+  cases[0] = {"a switch's odd byte", {}};
+  cases[0].Layout.Positions = {{xData::SecludedShownByte2, 5}};
+  cases[1] = {"an odd companion of the age", {}};
+  cases[1].Layout.Positions = {{xData::OskettAgeNegated, 100}};
+  cases[2] = {"a correction partly applied", {}};
+  cases[2].Layout.Bytes = CorrectionTwice();
+  cases[3] = {"Misrel's receiver on Vardoc's", {}};
+  cases[3].Layout.Positions = {{xData::MisrelReceiverDistance, 0}};
+  cases[4] = {"a value out of range and the toggle alone", {}};
+  cases[4].Layout.Positions = {{xData::FormationChance, 200}};
+  cases[4].Layout.Bytes = {{GameFileMaker::ToggleOffset, 155}};
+  fs::create_directory(Path("a"));
+  fs::create_directory(Path("b"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    MakeGameFile(c.Layout, Path("a/Main.exe"));
+    MakeGameFile({}, Path("b/Main.exe"));
+    fs::remove(Path("b/Main.exe.bak"));
+    const Ran exported = Run({"--export", Path("rules.txt"), Path("a")});
+    ASSERT_EQ(exported.Code, 0) << exported.Err;
+    const std::string exporters = Fingerprint(Path("a"));
+    ASSERT_NE(Fingerprint(Path("b")), exporters);
+    const Ran dry = Run({"--import", Path("rules.txt"), Path("b"), "--dry-run"});
+    EXPECT_EQ(dry.Code, 0) << dry.Err;
+    EXPECT_NE(dry.Out.find("the game would then be the same as the exporter's (fingerprint " + exporters + ")\n"),
+              std::string::npos)
+        << dry.Out;
+    const Ran imported = Run({"--import", Path("rules.txt"), Path("b")});
+    EXPECT_EQ(imported.Code, 0) << imported.Err;
+    EXPECT_TRUE(imported.Out.ends_with(SameAs(exporters) + "\n")) << imported.Out;
+    EXPECT_EQ(RuleBytesIn(GameBytes(Path("b/Main.exe"))), RuleBytesIn(GameBytes(Path("a/Main.exe"))));
+    EXPECT_EQ(Fingerprint(Path("b")), exporters);
+  }
+}
+
+// The [9] key confirmed twice: the ten bytes corrected, the toggle in state
+// B. The menus show it as not in force; --show, the export and the dry runs
+// name it; "yes" completes it and "no" undoes it from the backup.
+TEST_F(SettingsActions, APartlyAppliedCorrectionIsNamedCompletedAndUndone) {
+  MakeGameFile();
+  const auto original = GameBytes();
+  GameFileMaker::GameFileLayout twice;
+  twice.Bytes = CorrectionTwice();
+  MakeGameFile(twice);
+  {
+    std::ofstream(GameFile + ".bak", std::ios::binary)
+        .write(reinterpret_cast<const char*>(original.data()), static_cast<std::streamsize>(original.size()));
+  }
+  const Ran shown = Run({"--show"});
+  EXPECT_NE(shown.Out.find(U8(u8"[9].修正(有援军/智力与政治对调)(未修正) partly applied (10 of its 13 bytes)\n")),
+            std::string::npos)
+      << shown.Out;
+  const Ran exported = Run({"--export", "-"});
+  EXPECT_NE(exported.Out.find("partly applied (10 of its 13 bytes)  allowed: yes/no\ncorrection = no\n"), std::string::npos)
+      << exported.Out;
+  EXPECT_NE(exported.Out.find("\ncorrection_bytes = 150 136 19 117 117 160 130 146 175 153 101 151 216\n"), std::string::npos)
+      << exported.Out;
+  EXPECT_NE(exported.Err.find("the correction is partly applied (10 of its 13 bytes)"), std::string::npos) << exported.Err;
+  const Ran restoreDry = Run({"--restore", "--dry-run"});
+  // The synthetic release's toggle is neither state, so all 13 bytes go back.
+  EXPECT_NE(restoreDry.Out.find("correction: partly applied (10 of its 13 bytes) -> not in force (13 bytes)\n"),
+            std::string::npos)
+      << restoreDry.Out;
+
+  WriteFile(Path("yes.txt"), "correction = yes\n");
+  const Ran dryYes = Run({"--import", Path("yes.txt"), "--dry-run"});
+  EXPECT_NE(dryYes.Out.find("correction: partly applied (10 of its 13 bytes) -> in force (3 bytes)\n"), std::string::npos)
+      << dryYes.Out;
+  WriteFile(Path("no.txt"), "correction = no\n");
+  const Ran undone = Run({"--import", Path("no.txt")});
+  EXPECT_EQ(undone.Code, 0) << undone.Err;
+  EXPECT_NE(undone.Out.find("correction: partly applied (10 of its 13 bytes) -> not in force (13 bytes)\n"), std::string::npos)
+      << undone.Out;
+  EXPECT_EQ(GameBytes(), original);
+}
+
+// A state the save refuses travels as far as it can: colliding receivers stay
+// as the importing game holds them, everything else is written, and the
+// import lists what still differs and ends with 3 (the dry run too).
+TEST_F(SettingsActions, AStateThatCannotTravelIsListedAndEndsWithThree) {
+  fs::create_directory(Path("a"));
+  GameFileMaker::GameFileLayout clash;
+  clash.Positions = {{xData::OskettReceiverLow, 2}, {xData::FormationChance, 50}};  // Oskett's receiver is Vardoc's
+  MakeGameFile(clash, Path("a/Main.exe"));
+  ASSERT_EQ(Run({"--export", Path("rules.txt"), Path("a")}).Code, 0);
+  const std::string exporters = Fingerprint(Path("a"));
+  MakeGameFile();
+  const std::string here = Fingerprint();
+  const std::vector<std::string> differ = {
+      "  patch_byte_19 (oskett_receiver): 22 here, 2 in the exporter's game"};
+  const Ran dry = Run({"--import", Path("rules.txt"), "--dry-run"});
+  EXPECT_EQ(dry.Code, 3) << dry.Err;
+  const Ran ran = Run({"--import", Path("rules.txt")});
+  EXPECT_EQ(ran.Code, 3) << ran.Err;
+  const std::string after = Fingerprint();
+  EXPECT_EQ(ran.Out, Lines({GameLine(),
+                            "the file's receivers of hidden war power collide, which the game cannot use; the game's own were kept",
+                            "formation_learning_percent: 20 -> 50", "saved to " + Where(),
+                            "done, but the games still differ (fingerprint " + after + " here, " + exporters + " in the file):",
+                            differ[0]}));
+  EXPECT_NE(after, here);
+  EXPECT_EQ(PositionInFile(xData::FormationChance), 50);
+  EXPECT_EQ(PositionInFile(xData::OskettReceiverLow), 22);
+}
+
+// A file edited by hand is imported as it stands, and the import says so.
+TEST_F(SettingsActions, AnEditedExportIsImportedAndSaidToBeEdited) {
+  MakeGameFile();
+  const Ran exported = Run({"--export", "-"});
+  std::string text = exported.Out;
+  const std::string line = "formation_learning_percent = 20\n";
+  ASSERT_NE(text.find(line), std::string::npos);
+  text.replace(text.find(line), line.size(), "formation_learning_percent = 30\n");
+  WriteFile(Path("rules.txt"), text);
+  const std::size_t mark = text.find("# fingerprint: ");
+  const std::string fingerprint = text.substr(mark + 15, 14);
+  const Ran ran = Run({"--import", Path("rules.txt")});
+  EXPECT_EQ(ran.Code, 0) << ran.Err;
+  EXPECT_EQ(ran.Out, Lines({GameLine(),
+                            "'" + Path("rules.txt") + "' was edited after its export (its lines no longer give its fingerprint " +
+                                fingerprint + "); imported as it stands",
+                            "formation_learning_percent: 20 -> 30", "saved to " + Where()}));
+}
+
+// While the same user's menus are open, changes from the command line wait:
+// the menus' own save would lose them or fail. Reading runs beside them.
+TEST_F(SettingsActions, ImportAndRestoreRefuseWhileTheMenusAreOpen) {
+  ASSERT_TRUE(StartAtMainMenu());
+  const auto before = GameBytes();
+  WriteFile(Path("rules.txt"), "formation_learning_percent = 30\n");
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--import", Path("rules.txt"), GameDirectory}, {"--restore", GameDirectory}}) {
+    const Ran refused = Run(arguments);
+    EXPECT_EQ(refused.Code, 2) << arguments[0];
+    EXPECT_EQ(refused.Err, "tervas-adjustor: the menus are open: save or leave there first\n") << arguments[0];
+  }
+  EXPECT_EQ(Run({"--import", Path("rules.txt"), GameDirectory, "--dry-run"}).Code, 0);
+  EXPECT_EQ(Run({"--export", Path("out.txt"), GameDirectory}).Code, 0);
+  EXPECT_EQ(Run({"--show", GameDirectory}).Code, 0);
+  EXPECT_EQ(GameBytes(), before);
+  ASSERT_TRUE(ExitProgram());
+  EXPECT_EQ(Run({"--import", Path("rules.txt"), GameDirectory}).Code, 0);
+  EXPECT_EQ(PositionInFile(xData::FormationChance), 30);
+}
+
+// A UTF-8 export with one comment typed in GBK: that line is named.
+TEST_F(SettingsActions, BytesOfNoTextAreNamedByTheirLine) {
+  MakeGameFile();
+  const std::string text = Run({"--export", "-"}).Out;
+  const std::size_t third = text.find('\n', text.find('\n') + 1) + 1;
+  WriteFile(Path("mixed.txt"), text.substr(0, third) + "# \xB9\xE6\xD4\xF2\n" + text.substr(third));
+  const Ran ran = Run({"--import", Path("mixed.txt")});
+  EXPECT_EQ(ran.Code, 2);
+  EXPECT_EQ(ran.Err, Path("mixed.txt") + ":3: bytes that are not UTF-8 text\ntervas-adjustor: nothing was written\n");
+  WriteFile(Path("binary.txt"), std::string("a = 1\n\0\n", 8));
+  const Ran binary = Run({"--import", Path("binary.txt")});
+  EXPECT_EQ(binary.Code, 2);
+  EXPECT_NE(binary.Err.find("it is not text"), std::string::npos) << binary.Err;
+}
+
+// At most 20 wrong lines are printed: at the cap no "more", one past it "and 1 more".
+TEST_F(SettingsActions, TwentyWrongLinesArePrintedAndTheRestCounted) {
+  MakeGameFile();
+  for (const int wrong : {19, 20, 21}) {
+    std::string text;
+    for (int line = 0; line < wrong; ++line) text += "wrong\n";
+    WriteFile(Path("wrong.txt"), text);
+    const Ran ran = Run({"--import", Path("wrong.txt")});
+    EXPECT_EQ(ran.Code, 2);
+    EXPECT_EQ(static_cast<int>(std::count(ran.Err.begin(), ran.Err.end(), '\n')), std::min(wrong, 20) + (wrong > 20) + 1)
+        << ran.Err;
+    EXPECT_EQ(ran.Err.find("and 1 more\n") != std::string::npos, wrong == 21) << ran.Err;
+  }
+}
+
+// The messages that read wrong before: standard input is no quoted file name,
+// advice to set what the file sets, a folder that is missing, a read-only
+// game in a dry run and a real one, every close name.
+TEST_F(SettingsActions, MessagesSayWhatIsSo) {
+  MakeGameFile();
+  WriteFile(Path("large.txt"), std::string(300 * 1024, '#'));
+  const Ran large = Run({"--import", "-"}, Path("large.txt"));
+  EXPECT_EQ(large.Code, 2);
+  EXPECT_NE(large.Err.find("tervas-adjustor: standard input is too large"), std::string::npos) << large.Err;
+
+  WriteFile(Path("misrel.txt"), "vardoc_receiver = 254\nmisrel_receiver = 255\n");
+  MakeGameFile({.Positions = {{xData::MisrelReceiverDistance, 100}}});
+  const Ran beyond = Run({"--import", Path("misrel.txt")});
+  EXPECT_EQ(beyond.Code, 0) << beyond.Err;
+  WriteFile(Path("vardoc.txt"), "vardoc_receiver = 254\n");
+  MakeGameFile({.Positions = {{xData::MisrelReceiverDistance, 100}}});
+  const Ran advice = Run({"--import", Path("vardoc.txt")});
+  EXPECT_EQ(advice.Code, 2);
+  EXPECT_NE(advice.Err.find("set misrel_receiver too"), std::string::npos) << advice.Err;
+
+  const Ran folder = Run({"--export", Path("missing/rules.txt")});
+  EXPECT_EQ(folder.Code, 2);
+  EXPECT_EQ(folder.Err, "tervas-adjustor: cannot write the settings to '" + Path("missing/rules.txt") + "': the folder '" +
+                            Path("missing") + "' does not exist; nothing was written\n");
+
+  WriteFile(Path("rules.txt"), "receiver = 3\n");
+  const Ran close = Run({"--import", Path("rules.txt")});
+  EXPECT_NE(close.Err.find("(did you mean vardoc_receiver, misrel_receiver or oskett_receiver?)"), std::string::npos)
+      << close.Err;
+
+  if (::geteuid() != 0) {
+    WriteFile(Path("rules.txt"), "formation_learning_percent = 30\n");
+    fs::permissions(GameFile, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const Ran dry = Run({"--import", Path("rules.txt"), "--dry-run"});
+    const Ran real = Run({"--import", Path("rules.txt")});
+    EXPECT_EQ(dry.Code, 2);
+    EXPECT_EQ(real.Code, 2);
+    const std::string readOnly = "(read-only, or no permission to write it)";
+    EXPECT_NE(dry.Err.find(readOnly), std::string::npos) << dry.Err;
+    EXPECT_NE(real.Err.find(readOnly), std::string::npos) << real.Err;
+  }
+}
+
 }  // namespace
 }  // namespace AdjustorTest

@@ -361,16 +361,19 @@ SettingsRead ApplySettingsText(std::string_view text) {
 
   // The ranges are checked as the values go in, in the menus' order: the
   // range of Misrel's receiver follows the Vardoc receiver set before it. A
-  // number equal to what the table holds by then is left as it is.
+  // number equal to what the table holds by then is never refused.
   const xData::ParameterTable before = xData::CurrentTable;
   for (const Setting& setting : AllSettings()) {
     const auto found = assignments.find(&setting);
     if (found == assignments.end()) continue;
     read.NamesSet.push_back(setting.Name);
     const Assignment& assignment = found->second;
-    if (!IsSwitch(setting) && assignment.Value == SettingValue(setting, xData::CurrentTable)) continue;
     const NumberRange range = SettingRange(setting, xData::CurrentTable);
-    if (assignment.Value < range.Low || assignment.Value > range.High) {
+    const bool inRange = assignment.Value >= range.Low && assignment.Value <= range.High;
+    // What the game holds already is never refused; within the range it
+    // goes into the usual form, as from any other game.
+    if (!IsSwitch(setting) && assignment.Value == SettingValue(setting, xData::CurrentTable) && !inRange) continue;
+    if (!inRange) {
       problems.push_back({assignment.Line, Say(Message::OutOfRange, {setting.Name, assignment.Text, AllowedNumbers(setting)})});
       continue;
     }

@@ -62,10 +62,10 @@ struct SettingsRead {
 // setting's range; "patch_byte_N" (N 1 to 23) takes a number 0-255 and puts
 // that byte in as it is, after every value line; "correction_bytes" takes 13
 // such numbers, and must agree with a correction line beside it (its first
-// byte in force exactly when the line says yes). A number equal to what CurrentTable already holds is kept
-// as it is, never refused and never rewritten, so that a file exported from
-// a game reads back into it whatever it holds. With any problem
-// CurrentTable is left as it was.
+// byte in force exactly when the line says yes). A number equal to what
+// CurrentTable already holds is never refused (outside the range it is kept
+// as it is), so that a file exported from a game reads back into it whatever
+// it holds. With any problem CurrentTable is left as it was.
 SettingsRead ApplySettingsText(std::string_view text);
 
 }  // namespace Adjustor

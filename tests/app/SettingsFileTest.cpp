@@ -12,6 +12,7 @@
 #include "cli/Messages.h"
 #include "cli/SettingLabels.h"
 #include "cli/SettingsFile.h"
+#include "cli/SettingsText.h"
 #include "PatchPointNames.h"
 #include "TestText.h"
 #include "xData.h"
@@ -312,6 +313,53 @@ TEST(DroppedSettingsFile, IsKnownByItsFirstLine) {
   Adjustor::CommandLine directory = Adjustor::ParseCommandLine({dir.Path()});
   Adjustor::RecogniseDroppedSettingsFile(directory);
   EXPECT_EQ(directory.What, Adjustor::Request::Run);
+}
+
+}  // namespace
+
+namespace {
+
+// The text-safety filter on its own: every character that could move the
+// cursor, reverse the text's direction or break a line shows as '?', and
+// everything else is kept as it is.
+TEST(SafeText, ReplacesEveryControlAndDirectionMarkAndKeepsText) {
+  struct Case {
+    const char* Name;
+    std::string In;
+    std::string Out;
+  };
+  const Case cases[] = {
+      {"plain ASCII", "name = 42", "name = 42"},
+      {"Chinese", "\xE8\xA7\x84\xE5\x88\x99", "\xE8\xA7\x84\xE5\x88\x99"},
+      {"a character of four bytes", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {"NUL..US: escape", "a\x1b[31mb", "a?[31mb"},
+      {"C0: bell, tab, CR", "\x07\t\r", "???"},
+      {"DEL", "\x7F", "?"},
+      {"C1: U+0080", "\xC2\x80", "?"},
+      {"C1: CSI U+009B", "\xC2\x9B", "?"},
+      {"C1: U+009F", "\xC2\x9F", "?"},
+      {"just past C1: U+00A0", "\xC2\xA0", "\xC2\xA0"},
+      {"left-to-right mark U+200E", "\xE2\x80\x8E", "?"},
+      {"right-to-left mark U+200F", "\xE2\x80\x8F", "?"},
+      {"just before the marks: U+200D", "\xE2\x80\x8D", "\xE2\x80\x8D"},
+      {"embedding U+202A", "\xE2\x80\xAA", "?"},
+      {"right-to-left override U+202E", "\xE2\x80\xAE", "?"},
+      {"just past the overrides: U+202F", "\xE2\x80\xAF", "\xE2\x80\xAF"},
+      {"isolate U+2066", "\xE2\x81\xA6", "?"},
+      {"pop isolate U+2069", "\xE2\x81\xA9", "?"},
+      {"just past the isolates: U+206A", "\xE2\x81\xAA", "\xE2\x81\xAA"},
+      {"Arabic letter mark U+061C", "\xD8\x9C", "?"},
+      {"line separator U+2028", "\xE2\x80\xA8", "?"},
+      {"paragraph separator U+2029", "\xE2\x80\xA9", "?"},
+      {"replacement character", "\xEF\xBF\xBD", "?"},
+      {"a byte of no character", "a\xFF" "b", "a?b"},
+      {"an overlong slash", "\xC0\xAF", "??"},
+      {"a surrogate", "\xED\xA0\x80", "???"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Adjustor::SafeText(c.In), c.Out) << c.Name;
+  // Cut at the limit, the cut marked.
+  EXPECT_EQ(Adjustor::SafeText(std::string(100, 'a'), 80), std::string(80, 'a') + "...");
+  EXPECT_EQ(Adjustor::SafeText(std::string(80, 'a'), 80), std::string(80, 'a'));
 }
 
 }  // namespace

@@ -108,7 +108,8 @@ int SettingBytesDiffering(const Setting& setting, const xData::ParameterTable& a
 
 // "name: old -> new" for every setting whose value CurrentTable changes;
 // a setting whose bytes change without changing its value (bytes put in the
-// form the menus write) says how many bytes change.
+// form the menus write, or as a file's byte lines carry them) says how many
+// bytes change.
 std::string ChangeLines(const std::vector<std::string>& before, const xData::ParameterTable& tableBefore) {
   std::string lines;
   const std::vector<std::string> after = SettingValues();
@@ -119,8 +120,11 @@ std::string ChangeLines(const std::vector<std::string>& before, const xData::Par
       continue;
     }
     const int bytes = SettingBytesDiffering(setting, tableBefore, xData::CurrentTable);
-    if (bytes == 1) lines += Say(Message::UsualFormOne, {setting.Name}) + "\n";
-    if (bytes > 1) lines += Say(Message::UsualForm, {setting.Name, std::to_string(bytes)}) + "\n";
+    if (bytes == 0) continue;
+    // Into the menus' form, or as a file's byte lines carry them.
+    const bool usual = IsUsualForm(setting, xData::CurrentTable);
+    if (bytes == 1) lines += Say(usual ? Message::UsualFormOne : Message::AsCarriedOne, {setting.Name}) + "\n";
+    if (bytes > 1) lines += Say(usual ? Message::UsualForm : Message::AsCarried, {setting.Name, std::to_string(bytes)}) + "\n";
   }
   return lines;
 }

@@ -106,6 +106,8 @@ enum class Message {
   WordOr,
   ListSeparator,
   CorrectionChangeOne,
+  AsCarried,
+  AsCarriedOne,
 };
 
 // The message's text in the player's language, GBK, with {1}, {2}... replaced

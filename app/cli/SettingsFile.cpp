@@ -75,9 +75,12 @@ std::vector<std::string> CloseNames(std::string_view name) {
   for (const Setting& setting : AllSettings()) consider(setting.Name);
   consider(CorrectionName);
   consider(CorrectionBytesName);
-  for (std::size_t index = 0; index < static_cast<std::size_t>(xData::PatchPointCount); ++index) consider(RuleByteName(index));
   std::stable_sort(close.begin(), close.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<std::string> names;
+  // The byte lines are named as one family rather than 23 look-alikes.
+  if (lower.starts_with("patch_byte") || lower.starts_with("patch byte")) {
+    names.push_back(RuleByteName(0) + "..." + RuleByteName(static_cast<std::size_t>(xData::PatchPointCount) - 1));
+  }
   for (const auto& [distance, candidate] : close) names.push_back(candidate);
   return names;
 }

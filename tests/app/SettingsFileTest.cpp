@@ -363,3 +363,21 @@ TEST(SafeText, ReplacesEveryControlAndDirectionMarkAndKeepsText) {
 }
 
 }  // namespace
+
+namespace {
+
+// An unknown name lists every valid name close to it; the byte lines as one
+// family.
+TEST(SettingsFileNames, EveryCloseNameIsSuggested) {
+  xData::InitDefaults();
+  Adjustor::UseChineseMessages(false);
+  const std::vector<SettingsProblem> problems =
+      ApplySettingsText("receiver = 1\npatch_byte_24 = 1\nvardoc_hiden_power = 1\ncorection = yes\n").Problems;
+  ASSERT_EQ(problems.size(), 4u);
+  EXPECT_EQ(problems[0].What, "unknown name 'receiver' (did you mean vardoc_receiver, misrel_receiver or oskett_receiver?)");
+  EXPECT_EQ(problems[1].What, "unknown name 'patch_byte_24' (did you mean patch_byte_1...patch_byte_23?)");
+  EXPECT_EQ(problems[2].What, "unknown name 'vardoc_hiden_power' (did you mean vardoc_hidden_power?)");
+  EXPECT_EQ(problems[3].What, "unknown name 'corection' (did you mean correction?)");
+}
+
+}  // namespace

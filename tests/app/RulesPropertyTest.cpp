@@ -124,13 +124,16 @@ TEST_F(RulesProperties, AnExportReadBackIntoItsGameChangesNothing) {
 TEST_F(RulesProperties, OneByteChangedChangesTheFingerprint) {
   EXPECT_TRUE(rc::check([] {
     const RuleBytes a = *GenGame();
-    RuleBytes b = a;
-    RC_ASSERT(Adjustor::FingerprintOf(a) == Adjustor::FingerprintOf(b));
-    const auto index = *rc::gen::inRange<std::size_t>(0, b.size());
+    const RuleBytes same = a;
+    RC_ASSERT(Adjustor::FingerprintOf(a) == Adjustor::FingerprintOf(same));
+    // Every one of the 36 bytes in turn, by a generated amount.
     const auto delta = *rc::gen::inRange<int>(1, 256);
-    b[index] = static_cast<std::uint8_t>(b[index] + delta);
-    RC_ASSERT(Adjustor::FingerprintOf(a) != Adjustor::FingerprintOf(b));
-    RC_ASSERT(Adjustor::ParseFingerprint(Adjustor::FingerprintText(Adjustor::FingerprintOf(b))) == Adjustor::FingerprintOf(b));
+    for (std::size_t index = 0; index < a.size(); ++index) {
+      RuleBytes b = a;
+      b[index] = static_cast<std::uint8_t>(b[index] + delta);
+      RC_ASSERT(Adjustor::FingerprintOf(a) != Adjustor::FingerprintOf(b));
+      RC_ASSERT(Adjustor::ParseFingerprint(Adjustor::FingerprintText(Adjustor::FingerprintOf(b))) == Adjustor::FingerprintOf(b));
+    }
   }));
 }
 

@@ -387,7 +387,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"RestoreDryRun", {"--restore", "--dry-run"}, nullptr, "good", 0, "",
                 "ruler_may_be_strategist: yes -> no\nmisrel_hidden_power: 9 -> 7\n"},
         Refusal{"RestoreDryRunWithTheCorrectionDiffering", {"--restore", "--dry-run"}, nullptr, "corrected", 0, "",
-                "correction: not in force -> in force (3 bytes)\n"},
+                // The backup holds the toggle alone in state A: partly applied.
+                "correction: not in force -> partly applied (3 of its 13 bytes) (3 bytes)\n"},
         Refusal{"ExportToADirectory", {"--export", "@ROOT@/"}, nullptr, nullptr, 2, "/': it is not a file; nothing was written", ""},
         Refusal{"AWrongCommandLine", {"--import"}, nullptr, nullptr, 2, "--import needs a FILE", ""},
         // The game file and its backup are never an export's target, nor is

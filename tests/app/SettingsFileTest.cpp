@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         // An unknown name gets the closest valid one, when one is close.
         WrongFile{"Misspelt", "formation_learning_precent = 20\nspecial_kill = 3\n",
                   {{1, "unknown name 'formation_learning_precent' (did you mean formation_learning_percent?)"},
-                   {2, "unknown name 'special_kill' (did you mean special_kill_officer?)"}}},
+                   {2, "unknown name 'special_kill' (did you mean special_kill_officer or special_kill_all_before?)"}}},
         WrongFile{"CorrectionNotYesOrNo", "correction = 1\n", {{1, "correction takes yes or no, not '1'"}}},
         WrongFile{"CorrectionRepeated", "correction = yes\ncorrection = no\n", {{2, "correction is set again (first on line 1)"}}},
         // The file's own bytes never reach a message raw: escape sequences,

@@ -481,6 +481,22 @@ TEST_F(SettingsActions, AChinesePlayerReadsChineseMessages) {
   }
   EXPECT_EQ(GameBytes(), before);
   EXPECT_FALSE(fs::exists(GameFile + ".bak"));
+
+  // The fingerprint and the correction partly applied, in Chinese; the
+  // fingerprint itself is the same in every language.
+  GameFileMaker::GameFileLayout partly;
+  partly.Bytes = {{GameFileMaker::ToggleOffset, 155}};
+  MakeGameFile(partly);
+  const std::string fingerprint = Fingerprint();
+  TestTerminal::Options show = RunOptions();
+  show.Argv.push_back("--show");
+  show.StandardOutput = Path("stdout");
+  show.Environment.push_back({"LC_ALL", ""});
+  show.Environment.push_back({"LC_MESSAGES", "zh_CN.UTF-8"});
+  const Ran shown = RunWith(show);
+  EXPECT_EQ(shown.Code, 0) << shown.Err;
+  EXPECT_NE(shown.Out.find(U8(u8"(已修正) 部分修正（13个字节中的1个）\n")), std::string::npos) << shown.Out;
+  EXPECT_TRUE(shown.Out.ends_with(U8(u8"\n指纹：") + fingerprint + "\n")) << shown.Out;
 }
 
 // Names with Chinese characters, as the system gives them in a UTF-8

@@ -162,6 +162,8 @@ constexpr MessageText Texts[] = {
     {Message::CorrectionChangeOne, "correction: {1} -> {2} (1 byte)", "correction：{1} -> {2}（1个字节）"},
     {Message::AsCarried, "{1}: {2} bytes set as the file carries them", "{1}：{2}个字节按文件中的原样设置"},
     {Message::AsCarriedOne, "{1}: 1 byte set as the file carries it", "{1}：1个字节按文件中的原样设置"},
+    {Message::UnusualBytes, "{1} is kept in bytes of a form the menus do not write; exported as they are (patch_byte lines)",
+     "{1} 的字节不是菜单写入的形式；按原样导出（patch_byte 行）"},
 };
 
 // Every message has exactly one row, in the order of the enumeration.
@@ -172,7 +174,7 @@ constexpr bool TableComplete() {
       return false;
     }
   }
-  return static_cast<std::size_t>(Message::AsCarriedOne) + 1 == std::size(Texts);
+  return static_cast<std::size_t>(Message::UnusualBytes) + 1 == std::size(Texts);
 }
 static_assert(TableComplete(), "every message needs one row, in the order of Message, with both texts");
 

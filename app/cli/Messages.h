@@ -108,6 +108,7 @@ enum class Message {
   CorrectionChangeOne,
   AsCarried,
   AsCarriedOne,
+  UnusualBytes,
 };
 
 // The message's text in the player's language, GBK, with {1}, {2}... replaced

@@ -203,6 +203,10 @@ std::string ExportText(const xData::CorrectionState& correction, std::string_vie
     if (IsSwitch(setting)) {
       warnings.push_back(Say(Message::UnusualSwitch, {setting.Name}));
       text += CommentLines(Say(Message::UnusualSwitchComment), lineEnd);
+    } else if (valueLine) {
+      // A value the menus can set, kept in bytes of another form.
+      warnings.push_back(Say(Message::UnusualBytes, {setting.Name}));
+      text += CommentLines(Say(Message::UnusualSwitchComment), lineEnd);
     } else {
       warnings.push_back(Say(Message::UnusualValue, {setting.Name, value}));
       text += CommentLines(Say(Message::UnusualValueComment), lineEnd);

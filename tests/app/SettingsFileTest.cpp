@@ -196,7 +196,7 @@ TEST_F(SettingsFile, ValuesTheMenusCannotSetTravelAsTheirBytes) {
                           "formation_learning_percent = 0 is a value the menus cannot set; exported as the game file holds it",
                           "show_secluded_officers holds bytes of neither yes nor no; exported as they are (patch_byte lines)",
                           "misrel_receiver = 2 is a value the menus cannot set; exported as the game file holds it",
-                          "oskett_growth_age = 60 is a value the menus cannot set; exported as the game file holds it"}));
+                          "oskett_growth_age is kept in bytes of a form the menus do not write; exported as they are (patch_byte lines)"}));
   for (const char* carried : {"# formation_learning_percent = 0\npatch_byte_4 = 0\n",
                               "show_secluded_officers = no\npatch_byte_7 = 7\n",
                               "# misrel_receiver = 2\npatch_byte_15 = 0\n",

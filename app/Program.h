@@ -19,5 +19,9 @@ inline constexpr const char* ConsoleTitle = "Tervaskolmirand Adjustor";
 inline constexpr int ExitOrderly = 0;
 inline constexpr int ExitUncaught = 1;
 inline constexpr int ExitFailure = 2;
+// A settings import that was done, but after which the game still differs
+// from the exporter's (a state the file could not carry), listed on standard
+// output.
+inline constexpr int ExitStillDiffer = 3;
 
 }  // namespace Adjustor

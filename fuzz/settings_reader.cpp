@@ -55,6 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (Adjustor::IsValidUtf8(bytes) || (!bytes.starts_with("\xEF\xBB\xBF") && Adjustor::IsGbkText(bytes)))) {
       std::abort();  // text in an accepted encoding was refused
     }
+    // The lines named as no text lie within the file, in order, and are
+    // never every line (that file is no text as a whole).
+    const Adjustor::UndecodableText bad = Adjustor::UndecodableLines(bytes);
+    int last = 0;
+    for (const int line : bad.Lines) {
+      if (line <= last || line > static_cast<int>(size) + 1) std::abort();
+      last = line;
+    }
     return 0;
   }
   if (text->find('\0') != std::string::npos) std::abort();

@@ -8,6 +8,7 @@
 // made safe (SafeText).
 #include "cli/CommandLineActions.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "platform/PlainText.h"
 #include "platform/Process.h"
 #include "Program.h"
+#include "settings/GameRules.h"
 #include "settings/SaveRule.h"
 #include "cli/SettingsFile.h"
 #include "cli/SettingsFileIo.h"
@@ -42,6 +44,9 @@ constexpr std::size_t MaxProblemLines = 20;
 // This run wrote to the game file: a report lost afterwards must not read as
 // a failed change.
 bool gameFileChanged = false;
+
+// The last WriteChanges wrote its change (not a dry run, not declined).
+bool changeWritten = false;
 
 void Complain(const std::string& gbk) { PrintError(std::string(ProgramName) + ": " + gbk + "\n"); }
 
@@ -111,7 +116,8 @@ int SettingBytesDiffering(const Setting& setting, const xData::ParameterTable& a
 
 // "name: old -> new" for every setting whose value CurrentTable changes;
 // a setting whose bytes change without changing its value (bytes put in the
-// form the menus write) says how many bytes change.
+// form the menus write, or as a file's byte lines carry them) says how many
+// bytes change.
 std::string ChangeLines(const std::vector<std::string>& before, const xData::ParameterTable& tableBefore) {
   std::string lines;
   const std::vector<std::string> after = SettingValues();
@@ -122,20 +128,25 @@ std::string ChangeLines(const std::vector<std::string>& before, const xData::Par
       continue;
     }
     const int bytes = SettingBytesDiffering(setting, tableBefore, xData::CurrentTable);
-    if (bytes > 0) lines += Say(Message::UsualForm, {setting.Name, std::to_string(bytes)}) + "\n";
+    if (bytes == 0) continue;
+    // Into the menus' form, or as a file's byte lines carry them.
+    const bool usual = IsUsualForm(setting, xData::CurrentTable);
+    if (bytes == 1) lines += Say(usual ? Message::UsualFormOne : Message::AsCarriedOne, {setting.Name}) + "\n";
+    if (bytes > 1) lines += Say(usual ? Message::UsualForm : Message::AsCarried, {setting.Name, std::to_string(bytes)}) + "\n";
   }
   return lines;
 }
 
 // Why the receivers of hidden war power collide, by their names in a
 // settings file; empty when they do not.
-std::string Collision() {
+// misrelSet: the file sets misrel_receiver itself, so setting it is no advice.
+std::string Collision(bool misrelSet = false) {
   const xData::ParameterTable& table = xData::CurrentTable;
   switch (ReceiversClash(table)) {
     case ReceiverClash::None:
       return {};
     case ReceiverClash::MisrelBeyond255:
-      return Say(Message::MisrelBeyond255, {std::to_string(MisrelReceiver(table))});
+      return Say(misrelSet ? Message::MisrelBeyond255Set : Message::MisrelBeyond255, {std::to_string(MisrelReceiver(table))});
     case ReceiverClash::OskettOnVardoc:
       return Say(Message::Collide, {"oskett_receiver", "vardoc_receiver", std::to_string(OfficerAt(table, xData::OskettReceiverLow))});
     case ReceiverClash::OskettOnMisrel:
@@ -145,8 +156,20 @@ std::string Collision() {
 }
 
 // The settings file's bytes, or nothing after saying why they cannot be read.
+// A message about the settings file: standard input is named, not quoted
+// like a file's name.
+std::string AboutFile(const std::string& said, const std::string& path, const std::string& shownName) {
+  if (path != "-") return said;
+  std::string text = said;
+  for (const std::string& quoted : {"'" + shownName + "'", "“" + shownName + "”"}) {
+    if (const std::size_t at = text.find(quoted); at != std::string::npos) text.replace(at, quoted.size(), shownName);
+  }
+  return text;
+}
+
 std::optional<std::string> ReadSettingsFile(const std::string& path, const std::string& shownName) {
   std::string bytes;
+  const auto Complain = [&](const std::string& said) { Adjustor::Complain(AboutFile(said, path, shownName)); };
   switch (ReadSettingsBytes(path, MaxSettingsFileBytes, bytes)) {
     case ReadOutcome::Read:
       return bytes;
@@ -191,7 +214,20 @@ std::optional<Backup> ReadBackup() {
   return backup;
 }
 
-std::string CorrectionWord(bool inForce) { return Say(inForce ? Message::InForce : Message::NotInForce); }
+// The correction's standing in words: in force, not in force, or partly
+// applied with how many of its bytes.
+std::string CorrectionWord(const xData::CorrectionState& bytes) {
+  const CorrectionReading reading = ReadCorrection(bytes);
+  switch (reading.Standing) {
+    case CorrectionStanding::InForce:
+      return Say(Message::InForce);
+    case CorrectionStanding::NotInForce:
+      return Say(Message::NotInForce);
+    case CorrectionStanding::Partly:
+      break;
+  }
+  return Say(Message::PartlyApplied, {std::to_string(reading.AppliedBytes)});
+}
 
 int BytesDiffering(const xData::CorrectionState& a, const xData::CorrectionState& b) {
   int bytes = 0;
@@ -199,14 +235,28 @@ int BytesDiffering(const xData::CorrectionState& a, const xData::CorrectionState
   return bytes;
 }
 
-// The correction's bytes once it is applied.
-xData::CorrectionState AppliedCorrection() {
+// "correction: old -> new (N bytes)".
+std::string CorrectionChangeLine(const xData::CorrectionState& from, const xData::CorrectionState& to) {
+  const int bytes = BytesDiffering(from, to);
+  return Say(bytes == 1 ? Message::CorrectionChangeOne : Message::CorrectionChange,
+             {CorrectionWord(from), CorrectionWord(to), std::to_string(bytes)}) +
+         "\n";
+}
+
+// All 13 of the game's correction bytes, or nothing after saying why.
+std::optional<xData::CorrectionState> GameCorrection() {
   xData::CorrectionState state{};
-  for (std::size_t index = 0; index < 3; ++index) state[index] = xData::CorrectionStateA[index];
-  for (std::size_t index = 0; index < xData::CorrectionBytes.size(); ++index) {
-    state[3 + index] = xData::CorrectionBytes[index].Value;
-  }
-  return state;
+  if (xData::ReadCorrectionState(GamePath, state)) return state;
+  Complain(Say(Message::CannotReadCorrection, {Shown(GamePath)}));
+  return std::nullopt;
+}
+
+// A change of the game file while the same user's menus are open would be
+// lost to the menus' next save, or make it fail: refused.
+bool MenusRefuse(const CommandLine& line) {
+  if (line.DryRun || !MenusAreOpen()) return false;
+  Complain(Say(Message::MenusOpen));
+  return true;
 }
 
 // What a run changes in the game file: the patch bytes of CurrentTable and,
@@ -246,6 +296,7 @@ std::optional<Message> WouldFailBeforeWriting(bool& noRoomForBackup, std::string
 // the change is seen to get as far as writing; otherwise after the change,
 // when it began to write.
 int WriteChanges(const CommandLine& line, const std::string& changes, const Change& change, Message success) {
+  changeWritten = false;
   const std::string where = Shown(FullPath(GamePath));
   PrintText(GameFileLine() + changes);
   bool noBackupSaid = false;
@@ -284,14 +335,49 @@ int WriteChanges(const CommandLine& line, const std::string& changes, const Chan
   gameFileChanged = gameFileChanged || saved;
   SayWhatTheChangeTells(noBackupSaid);
   if (!saved) {
-    const Message why = xData::LastWriteOutcome() == xData::WriteOutcome::ChangedElsewhere ? Message::ReasonChanged
-                                                                                          : Message::ReasonCannotWrite;
+    // Worded as the dry run words it where the file cannot be opened for
+    // writing.
+    Message why = Message::ReasonCannotWrite;
+    if (xData::LastWriteOutcome() == xData::WriteOutcome::ChangedElsewhere) {
+      why = Message::ReasonChanged;
+    } else if (xData::CheckWritable(GamePath) == xData::WriteCheck::CannotOpen) {
+      why = Message::ReasonReadOnly;
+    }
     Complain(Say(Message::WriteFailed, {where, Say(why)}));
     PrintText(Say(Message::SaveFailed) + "\n");
     return ExitFailure;
   }
+  changeWritten = true;
   PrintText(Say(success, {where}) + "\n");
   return ExitOrderly;
+}
+
+// The game's 36 bytes against the exporter's, after an import (or, in a dry
+// run, as it would leave them): the same, or what still differs.
+int CompareWithExporter(const RuleBytes& game, const RuleBytes& exporter, bool dryRun) {
+  const std::string here = FingerprintText(FingerprintOf(game));
+  if (game == exporter) {
+    PrintText(Say(dryRun ? Message::WouldBeSame : Message::SameAsExporter, {here}) + "\n");
+    return ExitOrderly;
+  }
+  std::string text = Say(dryRun ? Message::WouldStillDiffer : Message::StillDiffer,
+                         {here, FingerprintText(FingerprintOf(exporter))}) +
+                     "\n";
+  for (std::size_t index = 0; index < game.size(); ++index) {
+    if (game[index] == exporter[index]) continue;
+    std::string owner = " (" + std::string(CorrectionName) + ")";
+    if (index < static_cast<std::size_t>(xData::PatchPointCount)) {
+      for (const Setting& setting : AllSettings()) {
+        const KeptPoints kept = PatchPointsOf(setting);
+        for (std::size_t k = 0; k < kept.Count; ++k) {
+          if (kept.Positions[k] == static_cast<int>(index) + 1) owner = " (" + std::string(setting.Name) + ")";
+        }
+      }
+    }
+    text += Say(Message::DiffersAt, {RuleByteName(index), owner, std::to_string(game[index]), std::to_string(exporter[index])}) + "\n";
+  }
+  PrintText(text);
+  return ExitStillDiffer;
 }
 
 }  // namespace
@@ -300,13 +386,21 @@ int ShowSettings(const CommandLine& line) {
   if (!LoadGameFile(line.GameArgument)) return ExitFailure;
   std::array<std::uint8_t, 3> toggle{};
   if (!KnownToggle(toggle)) return ExitFailure;
+  const std::optional<xData::CorrectionState> correction = GameCorrection();
+  if (!correction) return ExitFailure;
+  const CorrectionReading reading = ReadCorrection(*correction);
   // Each menu's title, then its lines with a value; the correction closes
   // its own menu's part, as its line comes last there.
   std::string text;
   std::string title;
   const std::string correctionTitle = CorrectionTitle();
   const auto closePart = [&] {
-    if (title == correctionTitle) text += std::string(CorrectionLabel()) + CorrectionValue(toggle) + "\n";
+    if (title != correctionTitle) return;
+    // The menus' own words, and what they do not tell: a correction partly
+    // applied.
+    text += std::string(CorrectionLabel()) + CorrectionValue(toggle);
+    if (reading.Standing == CorrectionStanding::Partly) text += " " + CorrectionWord(*correction);
+    text += "\n";
   };
   for (const Setting& setting : AllSettings()) {
     if (TitleOf(setting) != title) {
@@ -317,6 +411,7 @@ int ShowSettings(const CommandLine& line) {
     text += std::string(LabelOf(setting)) + ShownValueOf(setting, xData::CurrentTable).Text + "\n";
   }
   closePart();
+  text += Say(Message::RuleFingerprint, {FingerprintText(FingerprintOf(RuleBytesOf(xData::CurrentTable, *correction)))}) + "\n";
   PrintText(text);  // a failed write is told at the end (CheckStandardOutput)
   return ExitOrderly;
 }
@@ -377,13 +472,22 @@ int ExportSettings(const CommandLine& line) {
   std::vector<std::string> warnings;
   // Standard output is a text stream: on Windows a console or the stdio text
   // mode turns "\n" into CRLF itself.
-  const std::string text = ExportText(CorrectionInForce(toggle), toStandardOutput ? "\n" : ExportLineEnd, warnings);
+  const std::optional<xData::CorrectionState> correction = GameCorrection();
+  if (!correction) return ExitFailure;
+  const std::string text = ExportText(*correction, toStandardOutput ? "\n" : ExportLineEnd, warnings);
   for (const std::string& warning : warnings) Complain(warning);
   if (toStandardOutput) {
     WriteText(StandardStream::Output, text, TextForm::Utf8);  // a failure is told at the end
     return ExitOrderly;
   }
   if (!ReplaceFileWhole(target.Path, std::string(ExportMark) + text)) {
+    // A folder that is not there is said as such.
+    const std::size_t cut = target.Path.find_last_of(xUnit::PathDelimiter);
+    const std::string folder = cut == std::string::npos ? std::string() : target.Path.substr(0, cut);
+    if (!folder.empty() && KindOf(folder) == PathKind::Missing) {
+      Complain(Say(Message::ExportNoFolder, {Shown(line.SettingsFile), Shown(folder)}));
+      return ExitFailure;
+    }
     Complain(Say(Message::ExportFailed, {Shown(line.SettingsFile)}));
     return ExitFailure;
   }
@@ -404,19 +508,35 @@ void PrintProblems(const std::string& shownName, const std::vector<SettingsProbl
   PrintError(text);
 }
 
+// The positions of the receivers of hidden war power, which the save keeps
+// apart.
+constexpr xData::PatchPointName ReceiverPositions[] = {xData::VardocReceiver, xData::MisrelReceiverDistance,
+                                                       xData::OskettReceiverLow, xData::OskettReceiverHigh};
+
 int Import(const CommandLine& line) {
+  if (MenusRefuse(line)) return ExitFailure;
   const std::string& file = line.SettingsFile;
   const std::string shownName = file == "-" ? Say(Message::StandardInput) : Shown(file);
   const std::optional<std::string> bytes = ReadSettingsFile(file, shownName);
   if (!bytes) return ExitFailure;
   const std::optional<std::string> text = DecodeSettingsText(*bytes);
   if (!text) {
-    Complain(Say(Message::SettingsNotText, {shownName}));
+    // Text with a few bytes of no text in its encoding is named by its
+    // lines; a file with no text at all as a whole.
+    const UndecodableText bad = UndecodableLines(*bytes);
+    if (bad.Lines.empty()) {
+      Complain(AboutFile(Say(Message::SettingsNotText, {shownName}), file, shownName));
+      return ExitFailure;
+    }
+    std::vector<SettingsProblem> problems;
+    for (const int number : bad.Lines) problems.push_back({number, Say(Message::LineNotText, {bad.Encoding})});
+    PrintProblems(shownName, problems);
+    Complain(Say(Message::NothingWritten));
     return ExitFailure;
   }
   if (!LoadGameFile(line.GameArgument)) return ExitFailure;
-  std::array<std::uint8_t, 3> toggle{};
-  if (!KnownToggle(toggle)) return ExitFailure;
+  const std::optional<xData::CorrectionState> current = GameCorrection();
+  if (!current) return ExitFailure;
   const std::vector<std::string> before = SettingValues();
   const xData::ParameterTable tableBefore = xData::CurrentTable;
   const SettingsRead read = ApplySettingsText(*text);
@@ -425,44 +545,67 @@ int Import(const CommandLine& line) {
     Complain(Say(Message::NothingWritten));
     return ExitFailure;
   }
+  // An export not edited since: its lines give the fingerprint in its
+  // header, and the game is checked against those bytes afterwards.
+  const bool unedited = read.HeaderFingerprint && read.Given && FingerprintOf(*read.Given) == *read.HeaderFingerprint;
+  std::string notes;
+  if (read.HeaderFingerprint && !unedited) {
+    notes += AboutFile(Say(Message::FileEdited, {shownName, FingerprintText(*read.HeaderFingerprint)}), file, shownName) + "\n";
+  }
 
-  // The correction as the file asks for it: applied where it is not in
-  // force; undone from the backup, as --restore undoes it, where it is.
+  // The correction as the file asks for it: its bytes as they are; applied;
+  // or undone from the backup, as --restore undoes it, where it is in force
+  // or partly applied.
   Change change;
-  std::string correctionLine;
-  const bool inForce = CorrectionInForce(toggle);
-  if (read.Correction && *read.Correction != inForce) {
-    xData::CorrectionState current{};
-    if (!xData::ReadCorrectionState(GamePath, current)) {
-      Complain(Say(Message::CannotReadCorrection, {Shown(GamePath)}));
+  std::optional<xData::CorrectionState> target;
+  if (read.CorrectionBytes) {
+    target = read.CorrectionBytes;
+  } else if (read.Correction && *read.Correction) {
+    target = AppliedCorrection();
+  } else if (read.Correction && ReadCorrection(*current).Standing != CorrectionStanding::NotInForce) {
+    const std::optional<Backup> backup = ReadBackup();
+    if (!backup || ReadCorrection(backup->Correction).Standing != CorrectionStanding::NotInForce) {
+      Complain(Say(Message::NoBackupForCorrection, {Shown(GamePath + ".bak")}));
       return ExitFailure;
     }
-    if (*read.Correction) {
-      change.Correction = AppliedCorrection();
-    } else {
-      const std::optional<Backup> backup = ReadBackup();
-      if (!backup || CorrectionInForce({backup->Correction[0], backup->Correction[1], backup->Correction[2]})) {
-        Complain(Say(Message::NoBackupForCorrection, {Shown(GamePath + ".bak")}));
-        return ExitFailure;
+    target = backup->Correction;
+  }
+  std::string correctionLine;
+  if (target && *target != *current) {
+    change.Correction = target;
+    correctionLine = CorrectionChangeLine(*current, *target);
+  }
+  const bool misrelSet =
+      std::find(read.NamesSet.begin(), read.NamesSet.end(), std::string_view("misrel_receiver")) != read.NamesSet.end();
+  if (!Collision(misrelSet).empty() && PatchBytesDiffering(tableBefore, xData::CurrentTable) > 0) {
+    // An exporter's game whose receivers collide: the rest travels, the
+    // receivers stay as this game holds them, and the difference is listed.
+    if (unedited) {
+      for (const xData::PatchPointName position : ReceiverPositions) {
+        xData::At(xData::CurrentTable, position) = xData::At(tableBefore, position);
       }
-      change.Correction = backup->Correction;
     }
-    correctionLine = Say(Message::CorrectionChange, {CorrectionWord(inForce), CorrectionWord(!inForce),
-                                                     std::to_string(BytesDiffering(current, *change.Correction))}) +
-                     "\n";
-  }
-  change.Table = PatchBytesDiffering(tableBefore, xData::CurrentTable) > 0;
-  if (!change.Table && !change.Correction) {
-    PrintText(GameFileLine() + Say(Message::NothingToChange, {Shown(FullPath(GamePath))}) + "\n");
-    return ExitOrderly;
-  }
-  if (change.Table) {
-    if (const std::string collision = Collision(); !collision.empty()) {
+    if (const std::string collision = Collision(misrelSet); !collision.empty()) {
       Complain(shownName + ": " + collision);
       return ExitFailure;
     }
+    notes += Say(Message::ReceiversKept) + "\n";
   }
-  return WriteChanges(line, ChangeLines(before, tableBefore) + correctionLine, change, Message::Saved);
+  change.Table = PatchBytesDiffering(tableBefore, xData::CurrentTable) > 0;
+  const xData::CorrectionState correctionAfter = change.Correction ? *change.Correction : *current;
+  int code = ExitOrderly;
+  if (!change.Table && !change.Correction) {
+    PrintText(GameFileLine() + notes + Say(Message::NothingToChange, {Shown(FullPath(GamePath))}) + "\n");
+  } else {
+    code = WriteChanges(line, notes + ChangeLines(before, tableBefore) + correctionLine, change, Message::Saved);
+    if (code != ExitOrderly || (!line.DryRun && !changeWritten)) return code;
+  }
+  if (!unedited) return code;
+  // The game against the exporter's bytes as the change left them (a change
+  // reports success only with every byte written, under its own checks),
+  // or would leave them in a dry run. Reading them again would move the
+  // file's access time, which a change puts back.
+  return CompareWithExporter(RuleBytesOf(xData::CurrentTable, correctionAfter), *read.Given, line.DryRun);
 }
 
 }  // namespace
@@ -503,6 +646,7 @@ int CheckStandardOutput(int code) {
 }
 
 int RestoreFromBackup(const CommandLine& line) {
+  if (MenusRefuse(line)) return ExitFailure;
   if (!LoadGameFile(line.GameArgument)) return ExitFailure;
   const std::optional<Backup> backup = ReadBackup();
   if (!backup) {
@@ -527,13 +671,7 @@ int RestoreFromBackup(const CommandLine& line) {
   }
   std::string changes = ChangeLines(before, tableBefore);
   if (change.Correction) {
-    // The toggle, the state's first three bytes, tells.
-    const auto inForce = [](const xData::CorrectionState& bytes) {
-      return CorrectionInForce({bytes[0], bytes[1], bytes[2]});
-    };
-    changes += Say(Message::CorrectionChange, {CorrectionWord(inForce(correction)), CorrectionWord(inForce(backup->Correction)),
-                                               std::to_string(BytesDiffering(correction, backup->Correction))}) +
-               "\n";
+    changes += CorrectionChangeLine(correction, backup->Correction);
   }
   return WriteChanges(line, changes, change, Message::Restored);
 }

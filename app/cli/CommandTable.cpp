@@ -46,10 +46,12 @@ constexpr CommandEntry Entries[] = {
      "显示版本后退出",
      "--version"},
     {"", "--show", "", Request::Show, nullptr, ShowSettings, "[GAME]",
-     "print every setting as the menus show it, and whether the\n"
-     "correction is in force; writes nothing, runs beside an\n"
-     "open adjustor",
-     "按菜单的样子列出每项设置，以及修正是否已生效；\n"
+     "print every setting as the menus show it, whether the\n"
+     "correction is in force, not in force or partly applied, and\n"
+     "the game's fingerprint (equal fingerprints: the same rules);\n"
+     "writes nothing, runs beside an open adjustor",
+     "按菜单的样子列出每项设置，修正是已生效、未生效还是部分生效，\n"
+     "以及游戏的指纹（指纹相同即规则相同）；\n"
      "不写入任何文件，本程序正在运行时也可使用",
      "--show @GAME@"},
     {"", "--export", "FILE", Request::Export, nullptr, ExportSettings, "[GAME]",
@@ -64,10 +66,14 @@ constexpr CommandEntry Entries[] = {
     {"", "--import", "FILE", Request::Import, nullptr, ImportSettings, "[GAME] [--dry-run]",
      "set what FILE names and save, as the menu's save does;\n"
      "every line is checked first, and a wrong line or clashing\n"
-     "receivers write nothing; prints each change",
+     "receivers write nothing; prints each change; an unedited\n"
+     "export is checked against its fingerprint afterwards (exit\n"
+     "status 3: the games still differ); refused while the menus\n"
+     "are open",
      "按 FILE 中的设置修改游戏并保存，与菜单中的保存相同；\n"
      "先检查每一行，若有错误行或接收者冲突，则不写入任何内容；\n"
-     "列出每项改动",
+     "列出每项改动；未经修改的导出文件导入后按指纹核对\n"
+     "（退出码 3：两个游戏仍有不同）；菜单开着时不执行",
      "--import rules.txt --dry-run"},
     {"", "--restore", "", Request::Restore, nullptr, RestoreFromBackup, "[GAME] [--dry-run]",
      "put back, from Main.exe.bak, every byte the adjustor can\n"

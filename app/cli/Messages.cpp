@@ -64,12 +64,16 @@ constexpr MessageText Texts[] = {
     {Message::Exported, "settings of {1} written to {2}", "已把{1}的设置写入{2}"},
     {Message::UnusualValue, "{1} = {2} is a value the menus cannot set; exported as the game file holds it",
      "{1} = {2} 是菜单无法设置的值；按游戏文件中的原样导出"},
-    {Message::UnusualSwitch, "{1} holds bytes of neither yes nor no; its line is exported as a comment",
-     "{1} 的字节既不是“是”也不是“否”；导出时这一行成为注释"},
-    {Message::UnusualValueComment, "the menus cannot set this value; it is what the game file holds",
-     "菜单无法设置这个值；这是游戏文件中的原值"},
-    {Message::UnusualSwitchComment, "the game file holds bytes of neither yes nor no here; left as a comment",
-     "游戏文件中这里的字节既不是“是”也不是“否”；保留为注释"},
+    {Message::UnusualSwitch, "{1} holds bytes of neither yes nor no; exported as they are (patch_byte lines)",
+     "{1} 的字节既不是“是”也不是“否”；按原样导出（patch_byte 行）"},
+    {Message::UnusualValueComment,
+     "the menus cannot set this value; the patch_byte lines carry the game file's bytes as they are",
+     "菜单无法设置这个值；patch_byte 行按原样带上游戏文件中的字节"},
+    {Message::UnusualSwitchComment,
+     "the game file holds bytes here that the menus cannot write; the patch_byte lines carry them as they are\n"
+     "(delete them when you change the setting)",
+     "游戏文件中这里的字节是菜单写不出的；patch_byte 行按原样带上它们\n"
+     "（修改这项设置时请删除这些行）"},
     {Message::ExportHeader,
      "One \"name = value\" line per setting: yes or no for a switch, a number for\n"
      "the rest. Any of the lines may be left out, in any order; text after # is a\n"
@@ -126,6 +130,47 @@ constexpr MessageText Texts[] = {
     {Message::ExportProtected,
      "will not export to '{1}': it exists and is write-protected or belongs to another user; nothing was written",
      "不能导出到“{1}”：该文件已存在，而且是只读的或属于其他用户；没有写入任何内容"},
+    {Message::RuleFingerprint, "fingerprint: {1}", "指纹：{1}"},
+    {Message::PartlyApplied, "partly applied ({1} of its 13 bytes)", "部分修正（13个字节中的{1}个）"},
+    {Message::PartlyAppliedWarning,
+     "the correction is partly applied ({1} of its 13 bytes); exported as the game file holds it",
+     "修正只部分生效（13个字节中的{1}个）；按游戏文件中的原样导出"},
+    {Message::CorrectionBytesComment,
+     "the correction's 13 bytes as the game file holds them: they decide, and must agree with the line above",
+     "游戏文件中修正的13个字节的原样：以它们为准，并且须与上一行一致"},
+    {Message::CorrectionBytesWrong, "correction_bytes takes 13 numbers 0-255, not '{1}'",
+     "correction_bytes 须为13个0-255的数字，不能是“{1}”"},
+    {Message::CorrectionBytesDisagree,
+     "correction = {1}, but correction_bytes (line {2}) hold it {3}; change or delete one of them",
+     "correction = {1}，但 correction_bytes（第{2}行）表示{3}；请修改或删除其中之一"},
+    {Message::SameAsExporter, "now the same as the exporter's game (fingerprint {1})", "现在与导出者的游戏相同（指纹 {1}）"},
+    {Message::WouldBeSame, "the game would then be the same as the exporter's (fingerprint {1})",
+     "修改后将与导出者的游戏相同（指纹 {1}）"},
+    {Message::StillDiffer, "done, but the games still differ (fingerprint {1} here, {2} in the file):",
+     "已完成，但两个游戏仍有不同（这里的指纹 {1}，文件中的 {2}）："},
+    {Message::WouldStillDiffer, "the games would still differ (fingerprint {1} here, {2} in the file):",
+     "修改后两个游戏仍会不同（这里的指纹 {1}，文件中的 {2}）："},
+    {Message::DiffersAt, "  {1}{2}: {3} here, {4} in the exporter's game", "  {1}{2}：这里是{3}，导出者的游戏中是{4}"},
+    {Message::FileEdited, "'{1}' was edited after its export (its lines no longer give its fingerprint {2}); imported as it stands",
+     "“{1}”在导出后被修改过（各行不再得出它的指纹 {2}）；按现有内容导入"},
+    {Message::ReceiversKept,
+     "the file's receivers of hidden war power collide, which the game cannot use; the game's own were kept",
+     "文件中隐藏武力的接收者互相冲突，游戏无法使用；保留了游戏原有的接收者"},
+    {Message::MenusOpen, "the menus are open: save or leave there first", "菜单正在使用中：请先在菜单中保存或退出"},
+    {Message::LineNotText, "bytes that are not {1} text", "含有不是{1}文本的字节"},
+    {Message::UsualFormOne, "{1}: 1 byte put in its usual form", "{1}：1个字节改为通常的形式"},
+    {Message::MisrelBeyond255Set,
+     "the receivers of hidden war power collide: misrel_receiver would be officer {1}, above 255; nothing was written",
+     "隐藏武力的接收者冲突：misrel_receiver 将是武将 {1}，超过255；没有写入任何内容"},
+    {Message::ExportNoFolder, "cannot write the settings to '{1}': the folder '{2}' does not exist; nothing was written",
+     "无法把设置写入“{1}”：目录“{2}”不存在；没有写入任何内容"},
+    {Message::WordOr, "{1} or {2}", "{1} 或 {2}"},
+    {Message::ListSeparator, ", ", "、"},
+    {Message::CorrectionChangeOne, "correction: {1} -> {2} (1 byte)", "correction：{1} -> {2}（1个字节）"},
+    {Message::AsCarried, "{1}: {2} bytes set as the file carries them", "{1}：{2}个字节按文件中的原样设置"},
+    {Message::AsCarriedOne, "{1}: 1 byte set as the file carries it", "{1}：1个字节按文件中的原样设置"},
+    {Message::UnusualBytes, "{1} is kept in bytes of a form the menus do not write; exported as they are (patch_byte lines)",
+     "{1} 的字节不是菜单写入的形式；按原样导出（patch_byte 行）"},
 };
 
 // Every message has exactly one row, in the order of the enumeration.
@@ -136,7 +181,7 @@ constexpr bool TableComplete() {
       return false;
     }
   }
-  return static_cast<std::size_t>(Message::ExportProtected) + 1 == std::size(Texts);
+  return static_cast<std::size_t>(Message::UnusualBytes) + 1 == std::size(Texts);
 }
 static_assert(TableComplete(), "every message needs one row, in the order of Message, with both texts");
 

@@ -87,6 +87,31 @@ enum class Message {
   // The game file and its backup guarded
   OutputIsGameFile,
   ExportProtected,
+  // The rules a game holds: fingerprint, correction, carrying every state
+  RuleFingerprint,
+  PartlyApplied,
+  PartlyAppliedWarning,
+  CorrectionBytesComment,
+  CorrectionBytesWrong,
+  CorrectionBytesDisagree,
+  SameAsExporter,
+  WouldBeSame,
+  StillDiffer,
+  WouldStillDiffer,
+  DiffersAt,
+  FileEdited,
+  ReceiversKept,
+  MenusOpen,
+  LineNotText,
+  UsualFormOne,
+  MisrelBeyond255Set,
+  ExportNoFolder,
+  WordOr,
+  ListSeparator,
+  CorrectionChangeOne,
+  AsCarried,
+  AsCarriedOne,
+  UnusualBytes,
 };
 
 // The message's text in the player's language, GBK, with {1}, {2}... replaced

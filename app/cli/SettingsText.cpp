@@ -98,6 +98,35 @@ std::optional<std::string> DecodeSettingsBytes(std::string_view bytes, GbkConver
   return gbkToUtf8(bytes);
 }
 
+UndecodableText UndecodableLines(std::string_view bytes) {
+  UndecodableText text;
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF") || bytes.find('\0') != std::string_view::npos) {
+    return text;
+  }
+  const bool marked = bytes.starts_with("\xEF\xBB\xBF");
+  if (marked) bytes.remove_prefix(3);
+  std::vector<int> notUtf8;
+  std::vector<int> notGbk;
+  int lines = 0;
+  for (std::size_t start = 0; start < bytes.size();) {
+    std::size_t end = bytes.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = bytes.size();
+    const std::string_view line = bytes.substr(start, end - start);
+    ++lines;
+    if (!IsValidUtf8(line)) notUtf8.push_back(lines);
+    if (!IsGbkText(line)) notGbk.push_back(lines);
+    start = end;
+    if (start < bytes.size() && bytes[start] == '\r') ++start;
+    if (start < bytes.size() && bytes[start] == '\n' && (start == end || bytes[end] == '\r')) ++start;
+  }
+  const bool gbk = !marked && notGbk.size() < notUtf8.size();
+  text.Encoding = gbk ? "GBK" : "UTF-8";
+  text.Lines = gbk ? notGbk : notUtf8;
+  // A file wrong on every line is no text in any encoding.
+  if (static_cast<int>(text.Lines.size()) == lines) text.Lines.clear();
+  return text;
+}
+
 bool IsOwnSettingsFile(std::string_view bytes) {
   // An export edited and saved again in UTF-16 (Notepad's "Unicode") is
   // still one of ours: its first line is read in its own encoding.

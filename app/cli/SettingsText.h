@@ -28,6 +28,17 @@ inline constexpr std::size_t MaxSettingsFileBytes = 256 * 1024;
 using GbkConverter = std::string (*)(std::string_view gbk);
 std::optional<std::string> DecodeSettingsBytes(std::string_view bytes, GbkConverter gbkToUtf8);
 
+// Where a file that is no text as a whole (DecodeSettingsBytes gave nothing)
+// is text all the same but for some lines: its encoding (UTF-8 with its
+// mark; without one, UTF-8 or GBK, whichever leaves fewer lines wrong) and
+// the lines (1-based) holding bytes that are no text in it. No lines: the
+// file is no text at all (a NUL byte, UTF-16, or no line readable).
+struct UndecodableText {
+  const char* Encoding = "UTF-8";
+  std::vector<int> Lines;
+};
+UndecodableText UndecodableLines(std::string_view bytes);
+
 // True when the bytes begin with SettingsFirstLine (after a UTF-8 mark, or
 // in UTF-16 after its mark) and a line end or the end of the file: a file the
 // program wrote, perhaps saved again by an editor.

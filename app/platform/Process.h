@@ -12,6 +12,11 @@ namespace Adjustor {
 // and keeps it until the process ends. False when another copy holds it.
 bool ClaimSingleInstance();
 
+// True when another process of this user holds the single-instance claim:
+// the adjustor's menus are open. Claims nothing and says nothing; where the
+// claim cannot be tested, false.
+bool MenusAreOpen();
+
 // The full path of the running executable. Throws when it cannot be found.
 std::string OwnExecutablePath();
 

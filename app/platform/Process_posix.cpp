@@ -186,6 +186,20 @@ bool ClaimSingleInstance() {
   return true;
 }
 
+bool MenusAreOpen() {
+  if (LockDescriptor >= 0) return false;  // this process holds the claim itself
+  std::string why;
+  const auto directory = LockDirectory(why);
+  if (!directory) return false;
+  const std::string path = *directory + "/" + ConsoleTitle + ".lock";
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  // A shared lock cannot be had beside the exclusive one an open copy holds.
+  const bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  close(fd);  // and with it any lock this test took
+  return held;
+}
+
 bool TerminalCanShowScreens() {
   if (isatty(STDOUT_FILENO) != 1) return true;
   // An unset TERM is taken for an ANSI terminal, as most terminals are.

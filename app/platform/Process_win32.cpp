@@ -89,6 +89,15 @@ bool ClaimSingleInstance() {
   return true;
 }
 
+bool MenusAreOpen() {
+  if (InstanceMutex != nullptr) return false;  // this process holds the claim itself
+  const std::string name = std::string("Local\\") + ConsoleTitle;
+  const HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, name.c_str());
+  if (mutex == nullptr) return false;
+  CloseHandle(mutex);
+  return true;
+}
+
 std::string OwnExecutablePath() {
   std::vector<wchar_t> buffer(MAX_PATH);
   for (;;) {

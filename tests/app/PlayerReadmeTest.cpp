@@ -91,10 +91,10 @@ TEST(PlayerReadme, ChineseThenEnglishEachWithWhatAPlayerNeeds) {
     for (const std::string part : {"Main.exe", "tervas-adjustor.ini", "Main.exe.bak", "copy /y Main.exe.bak Main.exe",
                                    "Vista", "/?", "/help", "/show", "/export", "/import", "/restore", "/dry-run",
                                    "tervas-adjustor.exe", "tervas-adjustor-32bit.exe", "tervas-adjustor-32bit.ini",
-                                   "%ERRORLEVEL%"}) {
+                                   "%ERRORLEVEL%", "patch_byte", "correction_bytes"}) {
       EXPECT_NE(half.find(part), std::string::npos) << part << " in\n" << half;
     }
-    for (const int code : {Adjustor::ExitOrderly, Adjustor::ExitUncaught, Adjustor::ExitFailure}) {
+    for (const int code : {Adjustor::ExitOrderly, Adjustor::ExitUncaught, Adjustor::ExitFailure, Adjustor::ExitStillDiffer}) {
       EXPECT_NE(half.find("\r\n    " + std::to_string(code) + "  "), std::string::npos) << "exit code " << code;
     }
   }

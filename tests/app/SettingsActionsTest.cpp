@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "AdjustorSession.h"
@@ -102,10 +103,40 @@ class SettingsActions : public AdjustorSession {
 
   std::string Path(const std::string& name) const { return Root + "/" + name; }
 
+  // The fingerprint --show ends with, for the game found as usual or named.
+  std::string Fingerprint(const std::string& game = {}) {
+    std::vector<std::string> arguments = {"--show"};
+    if (!game.empty()) arguments.push_back(game);
+    const Ran shown = Run(arguments);
+    const std::string mark = "\nfingerprint: ";
+    const std::size_t at = shown.Out.rfind(mark);
+    EXPECT_NE(at, std::string::npos) << shown.Out;
+    if (at == std::string::npos) return {};
+    std::string fingerprint = shown.Out.substr(at + mark.size());
+    if (!fingerprint.empty() && fingerprint.back() == '\n') fingerprint.pop_back();
+    return fingerprint;
+  }
+
+  // The line an import of an unedited export ends with when the games match.
+  std::string SameAs(const std::string& fingerprint) const {
+    return "now the same as the exporter's game (fingerprint " + fingerprint + ")";
+  }
+
   // The game file as every command names it: its full path.
   std::string Where() const { return fs::canonical(GameFile).string(); }
   std::string GameLine() const { return "game file: " + Where(); }
 };
+
+// The correction in force: its toggle in state A and its ten bytes, as the
+// [9] key leaves a game the first time.
+std::vector<std::pair<std::uint32_t, std::uint8_t>> CorrectionInForce() {
+  std::vector<std::pair<std::uint32_t, std::uint8_t>> bytes;
+  for (std::uint32_t index = 0; index < 3; ++index) {
+    bytes.emplace_back(GameFileMaker::ToggleOffset + index, GameFileMaker::CorrectionToggleStates[0][index]);
+  }
+  for (const auto& fixed : GameFileMaker::CorrectionBytes) bytes.emplace_back(fixed.Offset, fixed.Value);
+  return bytes;
+}
 
 std::string Lines(const std::vector<std::string>& lines) {
   std::string text;
@@ -118,13 +149,18 @@ std::string Lines(const std::vector<std::string>& lines) {
 TEST_F(SettingsActions, ShowPrintsEveryMenuLineWithItsValueAndTheCorrection) {
   GameFileMaker::GameFileLayout layout;
   layout.Positions = {{xData::RulerMayBeStrategist, 0}, {xData::FormationChance, 50}, {xData::RulerSurrendersByte1, 17}, {xData::VardocReceiver, 250}, {xData::MisrelReceiverDistance, 6}, {xData::OskettAge, 7}, {xData::OskettReceiverLow, 88}, {xData::OskettReceiverHigh, 2}, {xData::SpecialKillLow, 14}, {xData::SpecialKillHigh, 3}, {xData::SpecialKillBelowToo, 126}};
-  layout.Bytes = {{GameFileMaker::ToggleOffset, 155}};  // the correction in force
+  for (const auto& [offset, value] : CorrectionInForce()) layout.Bytes[offset] = value;
   MakeGameFile(layout);
   const auto before = GameBytes();
   const Ran ran = Run({"--show"});
   EXPECT_EQ(ran.Code, 0) << ran.Err;
   EXPECT_EQ(ran.Err, "");
-  EXPECT_EQ(ran.Out, Lines({U8(u8"主功能菜单"),
+  // The fingerprint closes it: twelve hex digits in three groups.
+  const std::size_t last = ran.Out.rfind("fingerprint: ");
+  ASSERT_NE(last, std::string::npos) << ran.Out;
+  EXPECT_TRUE(std::regex_match(ran.Out.substr(last), std::regex("fingerprint: [0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}\n")))
+      << ran.Out.substr(last);
+  EXPECT_EQ(ran.Out.substr(0, last), Lines({U8(u8"主功能菜单"),
                             U8(u8"[1].君主可任命自己为军师(是)"),
                             U8(u8"[2].进行赏赐不会消耗指令(否)"),
                             U8(u8"[3].武将被俘后不会被剁掉(否)"),
@@ -191,6 +227,7 @@ TEST_F(SettingsActions, AnExportImportedAfterChangesInTheMenuGivesBackTheFirstBy
   layout.Positions = {{xData::RewardsKeepCommand, 0}, {xData::FormationChance, 35}, {xData::VardocWarPower, 40}, {xData::VardocReceiver, 100}, {xData::MisrelReceiverDistance, 55}, {xData::OskettAge, 20}, {xData::OskettAgeNegated, 236}, {xData::OskettReceiverLow, 0}, {xData::OskettReceiverHigh, 3}};
   MakeGameFile(layout);
   const auto first = GameBytes();
+  const std::string exporters = Fingerprint();
 
   const Ran exported = Run({"--export", Path("rules.txt")});
   ASSERT_EQ(exported.Code, 0) << exported.Err;
@@ -212,7 +249,7 @@ TEST_F(SettingsActions, AnExportImportedAfterChangesInTheMenuGivesBackTheFirstBy
   const Ran imported = Run({"--import", Path("rules.txt")});
   ASSERT_EQ(imported.Code, 0) << imported.Err;
   EXPECT_EQ(imported.Out, Lines({GameLine(), "rewards_keep_command: no -> yes", "formation_learning_percent: 90 -> 35",
-                                 "saved to " + Where()}));
+                                 "saved to " + Where(), SameAs(exporters)}));
   EXPECT_EQ(GameBytes(), first);
 }
 
@@ -350,7 +387,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"RestoreDryRun", {"--restore", "--dry-run"}, nullptr, "good", 0, "",
                 "ruler_may_be_strategist: yes -> no\nmisrel_hidden_power: 9 -> 7\n"},
         Refusal{"RestoreDryRunWithTheCorrectionDiffering", {"--restore", "--dry-run"}, nullptr, "corrected", 0, "",
-                "correction: not in force -> in force (3 bytes)\n"},
+                // The backup holds the toggle alone in state A: partly applied.
+                "correction: not in force -> partly applied (3 of its 13 bytes) (3 bytes)\n"},
         Refusal{"ExportToADirectory", {"--export", "@ROOT@/"}, nullptr, nullptr, 2, "/': it is not a file; nothing was written", ""},
         Refusal{"AWrongCommandLine", {"--import"}, nullptr, nullptr, 2, "--import needs a FILE", ""},
         // The game file and its backup are never an export's target, nor is
@@ -443,6 +481,22 @@ TEST_F(SettingsActions, AChinesePlayerReadsChineseMessages) {
   }
   EXPECT_EQ(GameBytes(), before);
   EXPECT_FALSE(fs::exists(GameFile + ".bak"));
+
+  // The fingerprint and the correction partly applied, in Chinese; the
+  // fingerprint itself is the same in every language.
+  GameFileMaker::GameFileLayout partly;
+  partly.Bytes = {{GameFileMaker::ToggleOffset, 155}};
+  MakeGameFile(partly);
+  const std::string fingerprint = Fingerprint();
+  TestTerminal::Options show = RunOptions();
+  show.Argv.push_back("--show");
+  show.StandardOutput = Path("stdout");
+  show.Environment.push_back({"LC_ALL", ""});
+  show.Environment.push_back({"LC_MESSAGES", "zh_CN.UTF-8"});
+  const Ran shown = RunWith(show);
+  EXPECT_EQ(shown.Code, 0) << shown.Err;
+  EXPECT_NE(shown.Out.find(U8(u8"(已修正) 部分修正（13个字节中的1个）\n")), std::string::npos) << shown.Out;
+  EXPECT_TRUE(shown.Out.ends_with(U8(u8"\n指纹：") + fingerprint + "\n")) << shown.Out;
 }
 
 // Names with Chinese characters, as the system gives them in a UTF-8
@@ -459,7 +513,8 @@ TEST_F(SettingsActions, ChineseNamesAreQuotedAsTheyAreAndControlBytesAsQuestionM
   EXPECT_EQ(exported.Out, "settings of " + game + " written to " + rules + "\n");
   const Ran imported = Run({"--import", rules, folder});
   EXPECT_EQ(imported.Code, 0) << imported.Err;
-  EXPECT_EQ(imported.Out, "game file: " + game + "\nnothing to change in " + game + "; it was not written\n");
+  EXPECT_EQ(imported.Out, "game file: " + game + "\nnothing to change in " + game + "; it was not written\n" +
+                              SameAs(Fingerprint(folder)) + "\n");
   const Ran missing = Run({"--import", Path(U8(u8"无\x1b[31m.txt")), folder});
   EXPECT_EQ(missing.Code, 2);
   EXPECT_EQ(missing.Err, "tervas-adjustor: there is no settings file '" + Path(U8(u8"无?[31m.txt")) + "'\n");
@@ -470,8 +525,9 @@ TEST_F(SettingsActions, ChineseNamesAreQuotedAsTheyAreAndControlBytesAsQuestionM
 TEST_F(SettingsActions, TheCorrectionTravelsWithTheSettings) {
   // A corrected game exports "correction = yes"...
   GameFileMaker::GameFileLayout corrected;
-  corrected.Bytes = {{GameFileMaker::ToggleOffset, 155}};
+  for (const auto& [offset, value] : CorrectionInForce()) corrected.Bytes[offset] = value;
   MakeGameFile(corrected);
+  const std::string exporters = Fingerprint();
   const Ran exported = Run({"--export", "-"});
   ASSERT_EQ(exported.Code, 0) << exported.Err;
   EXPECT_NE(exported.Out.find("\ncorrection = yes\n"), std::string::npos) << exported.Out;
@@ -482,14 +538,16 @@ TEST_F(SettingsActions, TheCorrectionTravelsWithTheSettings) {
   const auto original = GameBytes();
   const Ran dry = Run({"--import", Path("rules.txt"), "--dry-run"});
   EXPECT_EQ(dry.Code, 0) << dry.Err;
-  EXPECT_EQ(dry.Out, Lines({GameLine(), "correction: not in force -> in force (13 bytes)", "dry run: nothing was written to " + Where()}));
+  EXPECT_EQ(dry.Out, Lines({GameLine(), "correction: not in force -> in force (13 bytes)", "dry run: nothing was written to " + Where(),
+                            "the game would then be the same as the exporter's (fingerprint " + exporters + ")"}));
   EXPECT_EQ(GameBytes(), original);
   SetOldTimes(GameFile);
   const Times times = TimesOf(GameFile);
   const Ran imported = Run({"--import", Path("rules.txt")});
   ASSERT_EQ(imported.Code, 0) << imported.Err;
-  EXPECT_EQ(imported.Out, Lines({GameLine(), "correction: not in force -> in force (13 bytes)", "saved to " + Where()}));
+  EXPECT_EQ(imported.Out, Lines({GameLine(), "correction: not in force -> in force (13 bytes)", "saved to " + Where(), SameAs(exporters)}));
   EXPECT_TRUE(TimesKept(times, TimesOf(GameFile)));
+  EXPECT_EQ(Fingerprint(), exporters);
   EXPECT_EQ(GameBytes(GameFile + ".bak"), original);
   const auto after = GameBytes();
   EXPECT_EQ(after[GameFileMaker::ToggleOffset], 155);
@@ -530,7 +588,7 @@ TEST_F(SettingsActions, ADryRunListsEveryChangeAndFailsAsTheRealRunWould) {
   MakeGameFile(odd);
   const auto before = GameBytes();
   WriteFile(Path("rules.txt"), "show_secluded_officers = no\nvardoc_hidden_power = 20\n");
-  const std::vector<std::string> changes = {GameLine(), "show_secluded_officers: 1 bytes put in their usual form",
+  const std::vector<std::string> changes = {GameLine(), "show_secluded_officers: 1 byte put in its usual form",
                                             "vardoc_hidden_power: 16 -> 20"};
 
   ASSERT_EQ(::chmod(GameFile.c_str(), 0444), 0);
@@ -694,7 +752,7 @@ TEST_F(SettingsActions, AnExportReadsBackIntoItsGameWhateverTheGameHolds) {
   EXPECT_NE(exported.Err.find("show_secluded_officers holds bytes of neither yes nor no"), std::string::npos) << exported.Err;
   const Ran imported = Run({"--import", Path("rules.txt")});
   EXPECT_EQ(imported.Code, 0) << imported.Err;
-  EXPECT_EQ(imported.Out, Lines({GameLine(), "nothing to change in " + Where() + "; it was not written"}));
+  EXPECT_EQ(imported.Out, Lines({GameLine(), "nothing to change in " + Where() + "; it was not written", SameAs(Fingerprint())}));
   EXPECT_EQ(GameBytes(), before);
   EXPECT_TRUE(Untouched(times, TimesOf(GameFile)));
 
@@ -908,6 +966,256 @@ TEST_F(SettingsActions, AnExportThroughASymbolicLinkWritesTheFileItLeadsTo) {
     EXPECT_EQ(listing(Path("links")), links);
     EXPECT_EQ(listing(Path("out")), out);
     EXPECT_FALSE(fs::exists(game + ".bak"));
+  }
+}
+
+// --- Every state travels; the fingerprint proves it --------------------------
+
+// The 36 rule bytes of a game file: the 23 patch bytes, the correction's
+// toggle and its ten bytes.
+std::vector<std::uint8_t> RuleBytesIn(const std::vector<std::uint8_t>& file) {
+  std::vector<std::uint8_t> bytes;
+  for (const auto& point : GameFileMaker::ReleasePatchPoints) bytes.push_back(file.at(point.Offset));
+  for (std::uint32_t index = 0; index < 3; ++index) bytes.push_back(file.at(GameFileMaker::ToggleOffset + index));
+  for (const auto& fixed : GameFileMaker::CorrectionBytes) bytes.push_back(file.at(fixed.Offset));
+  return bytes;
+}
+
+// The correction with its ten bytes corrected and its toggle back in state B,
+// as the [9] key confirmed twice leaves it.
+std::map<std::uint32_t, std::uint8_t> CorrectionTwice() {
+  std::map<std::uint32_t, std::uint8_t> bytes;
+  for (const auto& [offset, value] : CorrectionInForce()) bytes[offset] = value;
+  for (std::uint32_t index = 0; index < 3; ++index) {
+    bytes[GameFileMaker::ToggleOffset + index] = GameFileMaker::CorrectionToggleStates[1][index];
+  }
+  return bytes;
+}
+
+// Each state the menus cannot make, exported and imported into a fresh game:
+// the same 36 bytes and the same fingerprint afterwards, said by the import.
+TEST_F(SettingsActions, EveryStateTheMenusCannotMakeTravelsToAFreshGame) {
+  struct Case {
+    const char* Name;
+    GameFileMaker::GameFileLayout Layout;
+  };
+  std::vector<Case> cases(5);
+  cases[0] = {"a switch's odd byte", {}};
+  cases[0].Layout.Positions = {{xData::SecludedShownByte2, 5}};
+  cases[1] = {"an odd companion of the age", {}};
+  cases[1].Layout.Positions = {{xData::OskettAgeNegated, 100}};
+  cases[2] = {"a correction partly applied", {}};
+  cases[2].Layout.Bytes = CorrectionTwice();
+  cases[3] = {"Misrel's receiver on Vardoc's", {}};
+  cases[3].Layout.Positions = {{xData::MisrelReceiverDistance, 0}};
+  cases[4] = {"a value out of range and the toggle alone", {}};
+  cases[4].Layout.Positions = {{xData::FormationChance, 200}};
+  cases[4].Layout.Bytes = {{GameFileMaker::ToggleOffset, 155}};
+  fs::create_directory(Path("a"));
+  fs::create_directory(Path("b"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    MakeGameFile(c.Layout, Path("a/Main.exe"));
+    MakeGameFile({}, Path("b/Main.exe"));
+    fs::remove(Path("b/Main.exe.bak"));
+    const Ran exported = Run({"--export", Path("rules.txt"), Path("a")});
+    ASSERT_EQ(exported.Code, 0) << exported.Err;
+    const std::string exporters = Fingerprint(Path("a"));
+    ASSERT_NE(Fingerprint(Path("b")), exporters);
+    const Ran dry = Run({"--import", Path("rules.txt"), Path("b"), "--dry-run"});
+    EXPECT_EQ(dry.Code, 0) << dry.Err;
+    EXPECT_NE(dry.Out.find("the game would then be the same as the exporter's (fingerprint " + exporters + ")\n"),
+              std::string::npos)
+        << dry.Out;
+    const Ran imported = Run({"--import", Path("rules.txt"), Path("b")});
+    EXPECT_EQ(imported.Code, 0) << imported.Err;
+    EXPECT_TRUE(imported.Out.ends_with(SameAs(exporters) + "\n")) << imported.Out;
+    EXPECT_EQ(RuleBytesIn(GameBytes(Path("b/Main.exe"))), RuleBytesIn(GameBytes(Path("a/Main.exe"))));
+    EXPECT_EQ(Fingerprint(Path("b")), exporters);
+  }
+}
+
+// The [9] key confirmed twice: the ten bytes corrected, the toggle in state
+// B. The menus show it as not in force; --show, the export and the dry runs
+// name it; "yes" completes it and "no" undoes it from the backup.
+TEST_F(SettingsActions, APartlyAppliedCorrectionIsNamedCompletedAndUndone) {
+  MakeGameFile();
+  const auto original = GameBytes();
+  GameFileMaker::GameFileLayout twice;
+  twice.Bytes = CorrectionTwice();
+  MakeGameFile(twice);
+  {
+    std::ofstream(GameFile + ".bak", std::ios::binary)
+        .write(reinterpret_cast<const char*>(original.data()), static_cast<std::streamsize>(original.size()));
+  }
+  const Ran shown = Run({"--show"});
+  EXPECT_NE(shown.Out.find(U8(u8"[9].修正(有援军/智力与政治对调)(未修正) partly applied (10 of its 13 bytes)\n")),
+            std::string::npos)
+      << shown.Out;
+  const Ran exported = Run({"--export", "-"});
+  EXPECT_NE(exported.Out.find("partly applied (10 of its 13 bytes)  allowed: yes/no\ncorrection = no\n"), std::string::npos)
+      << exported.Out;
+  EXPECT_NE(exported.Out.find("\ncorrection_bytes = 150 136 19 117 117 160 130 146 175 153 101 151 216\n"), std::string::npos)
+      << exported.Out;
+  EXPECT_NE(exported.Err.find("the correction is partly applied (10 of its 13 bytes)"), std::string::npos) << exported.Err;
+  const Ran restoreDry = Run({"--restore", "--dry-run"});
+  // The synthetic release's toggle is neither state, so all 13 bytes go back.
+  EXPECT_NE(restoreDry.Out.find("correction: partly applied (10 of its 13 bytes) -> not in force (13 bytes)\n"),
+            std::string::npos)
+      << restoreDry.Out;
+
+  WriteFile(Path("yes.txt"), "correction = yes\n");
+  const Ran dryYes = Run({"--import", Path("yes.txt"), "--dry-run"});
+  EXPECT_NE(dryYes.Out.find("correction: partly applied (10 of its 13 bytes) -> in force (3 bytes)\n"), std::string::npos)
+      << dryYes.Out;
+  WriteFile(Path("no.txt"), "correction = no\n");
+  const Ran undone = Run({"--import", Path("no.txt")});
+  EXPECT_EQ(undone.Code, 0) << undone.Err;
+  EXPECT_NE(undone.Out.find("correction: partly applied (10 of its 13 bytes) -> not in force (13 bytes)\n"), std::string::npos)
+      << undone.Out;
+  EXPECT_EQ(GameBytes(), original);
+}
+
+// A state the save refuses travels as far as it can: colliding receivers stay
+// as the importing game holds them, everything else is written, and the
+// import lists what still differs and ends with 3 (the dry run too).
+TEST_F(SettingsActions, AStateThatCannotTravelIsListedAndEndsWithThree) {
+  fs::create_directory(Path("a"));
+  GameFileMaker::GameFileLayout clash;
+  clash.Positions = {{xData::OskettReceiverLow, 2}, {xData::FormationChance, 50}};  // Oskett's receiver is Vardoc's
+  MakeGameFile(clash, Path("a/Main.exe"));
+  ASSERT_EQ(Run({"--export", Path("rules.txt"), Path("a")}).Code, 0);
+  const std::string exporters = Fingerprint(Path("a"));
+  MakeGameFile();
+  const std::string here = Fingerprint();
+  const std::vector<std::string> differ = {
+      "  patch_byte_19 (oskett_receiver): 22 here, 2 in the exporter's game"};
+  const Ran dry = Run({"--import", Path("rules.txt"), "--dry-run"});
+  EXPECT_EQ(dry.Code, 3) << dry.Err;
+  const Ran ran = Run({"--import", Path("rules.txt")});
+  EXPECT_EQ(ran.Code, 3) << ran.Err;
+  const std::string after = Fingerprint();
+  EXPECT_EQ(ran.Out, Lines({GameLine(),
+                            "the file's receivers of hidden war power collide, which the game cannot use; the game's own were kept",
+                            "formation_learning_percent: 20 -> 50", "saved to " + Where(),
+                            "done, but the games still differ (fingerprint " + after + " here, " + exporters + " in the file):",
+                            differ[0]}));
+  EXPECT_NE(after, here);
+  EXPECT_EQ(PositionInFile(xData::FormationChance), 50);
+  EXPECT_EQ(PositionInFile(xData::OskettReceiverLow), 22);
+}
+
+// A file edited by hand is imported as it stands, and the import says so.
+TEST_F(SettingsActions, AnEditedExportIsImportedAndSaidToBeEdited) {
+  MakeGameFile();
+  const Ran exported = Run({"--export", "-"});
+  std::string text = exported.Out;
+  const std::string line = "formation_learning_percent = 20\n";
+  ASSERT_NE(text.find(line), std::string::npos);
+  text.replace(text.find(line), line.size(), "formation_learning_percent = 30\n");
+  WriteFile(Path("rules.txt"), text);
+  const std::size_t mark = text.find("# fingerprint: ");
+  const std::string fingerprint = text.substr(mark + 15, 14);
+  const Ran ran = Run({"--import", Path("rules.txt")});
+  EXPECT_EQ(ran.Code, 0) << ran.Err;
+  EXPECT_EQ(ran.Out, Lines({GameLine(),
+                            "'" + Path("rules.txt") + "' was edited after its export (its lines no longer give its fingerprint " +
+                                fingerprint + "); imported as it stands",
+                            "formation_learning_percent: 20 -> 30", "saved to " + Where()}));
+}
+
+// While the same user's menus are open, changes from the command line wait:
+// the menus' own save would lose them or fail. Reading runs beside them.
+TEST_F(SettingsActions, ImportAndRestoreRefuseWhileTheMenusAreOpen) {
+  ASSERT_TRUE(StartAtMainMenu());
+  const auto before = GameBytes();
+  WriteFile(Path("rules.txt"), "formation_learning_percent = 30\n");
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--import", Path("rules.txt"), GameDirectory}, {"--restore", GameDirectory}}) {
+    const Ran refused = Run(arguments);
+    EXPECT_EQ(refused.Code, 2) << arguments[0];
+    EXPECT_EQ(refused.Err, "tervas-adjustor: the menus are open: save or leave there first\n") << arguments[0];
+  }
+  EXPECT_EQ(Run({"--import", Path("rules.txt"), GameDirectory, "--dry-run"}).Code, 0);
+  EXPECT_EQ(Run({"--export", Path("out.txt"), GameDirectory}).Code, 0);
+  EXPECT_EQ(Run({"--show", GameDirectory}).Code, 0);
+  EXPECT_EQ(GameBytes(), before);
+  ASSERT_TRUE(ExitProgram());
+  EXPECT_EQ(Run({"--import", Path("rules.txt"), GameDirectory}).Code, 0);
+  EXPECT_EQ(PositionInFile(xData::FormationChance), 30);
+}
+
+// A UTF-8 export with one comment typed in GBK: that line is named.
+TEST_F(SettingsActions, BytesOfNoTextAreNamedByTheirLine) {
+  MakeGameFile();
+  const std::string text = Run({"--export", "-"}).Out;
+  const std::size_t third = text.find('\n', text.find('\n') + 1) + 1;
+  WriteFile(Path("mixed.txt"), text.substr(0, third) + "# \xB9\xE6\xD4\xF2\n" + text.substr(third));
+  const Ran ran = Run({"--import", Path("mixed.txt")});
+  EXPECT_EQ(ran.Code, 2);
+  EXPECT_EQ(ran.Err, Path("mixed.txt") + ":3: bytes that are not UTF-8 text\ntervas-adjustor: nothing was written\n");
+  WriteFile(Path("binary.txt"), std::string("a = 1\n\0\n", 8));
+  const Ran binary = Run({"--import", Path("binary.txt")});
+  EXPECT_EQ(binary.Code, 2);
+  EXPECT_NE(binary.Err.find("it is not text"), std::string::npos) << binary.Err;
+}
+
+// At most 20 wrong lines are printed: at the cap no "more", one past it "and 1 more".
+TEST_F(SettingsActions, TwentyWrongLinesArePrintedAndTheRestCounted) {
+  MakeGameFile();
+  for (const int wrong : {19, 20, 21}) {
+    std::string text;
+    for (int line = 0; line < wrong; ++line) text += "wrong\n";
+    WriteFile(Path("wrong.txt"), text);
+    const Ran ran = Run({"--import", Path("wrong.txt")});
+    EXPECT_EQ(ran.Code, 2);
+    EXPECT_EQ(static_cast<int>(std::count(ran.Err.begin(), ran.Err.end(), '\n')), std::min(wrong, 20) + (wrong > 20) + 1)
+        << ran.Err;
+    EXPECT_EQ(ran.Err.find("and 1 more\n") != std::string::npos, wrong == 21) << ran.Err;
+  }
+}
+
+// The messages that read wrong before: standard input is no quoted file name,
+// advice to set what the file sets, a folder that is missing, a read-only
+// game in a dry run and a real one, every close name.
+TEST_F(SettingsActions, MessagesSayWhatIsSo) {
+  MakeGameFile();
+  WriteFile(Path("large.txt"), std::string(300 * 1024, '#'));
+  const Ran large = Run({"--import", "-"}, Path("large.txt"));
+  EXPECT_EQ(large.Code, 2);
+  EXPECT_NE(large.Err.find("tervas-adjustor: standard input is too large"), std::string::npos) << large.Err;
+
+  WriteFile(Path("misrel.txt"), "vardoc_receiver = 254\nmisrel_receiver = 255\n");
+  MakeGameFile({.Positions = {{xData::MisrelReceiverDistance, 100}}});
+  const Ran beyond = Run({"--import", Path("misrel.txt")});
+  EXPECT_EQ(beyond.Code, 0) << beyond.Err;
+  WriteFile(Path("vardoc.txt"), "vardoc_receiver = 254\n");
+  MakeGameFile({.Positions = {{xData::MisrelReceiverDistance, 100}}});
+  const Ran advice = Run({"--import", Path("vardoc.txt")});
+  EXPECT_EQ(advice.Code, 2);
+  EXPECT_NE(advice.Err.find("set misrel_receiver too"), std::string::npos) << advice.Err;
+
+  const Ran folder = Run({"--export", Path("missing/rules.txt")});
+  EXPECT_EQ(folder.Code, 2);
+  EXPECT_EQ(folder.Err, "tervas-adjustor: cannot write the settings to '" + Path("missing/rules.txt") + "': the folder '" +
+                            Path("missing") + "' does not exist; nothing was written\n");
+
+  WriteFile(Path("rules.txt"), "receiver = 3\n");
+  const Ran close = Run({"--import", Path("rules.txt")});
+  EXPECT_NE(close.Err.find("(did you mean vardoc_receiver, misrel_receiver or oskett_receiver?)"), std::string::npos)
+      << close.Err;
+
+  if (::geteuid() != 0) {
+    WriteFile(Path("rules.txt"), "formation_learning_percent = 30\n");
+    fs::permissions(GameFile, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const Ran dry = Run({"--import", Path("rules.txt"), "--dry-run"});
+    const Ran real = Run({"--import", Path("rules.txt")});
+    EXPECT_EQ(dry.Code, 2);
+    EXPECT_EQ(real.Code, 2);
+    const std::string readOnly = "(read-only, or no permission to write it)";
+    EXPECT_NE(dry.Err.find(readOnly), std::string::npos) << dry.Err;
+    EXPECT_NE(real.Err.find(readOnly), std::string::npos) << real.Err;
   }
 }
 

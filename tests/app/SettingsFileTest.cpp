@@ -12,6 +12,7 @@
 #include "cli/Messages.h"
 #include "cli/SettingLabels.h"
 #include "cli/SettingsFile.h"
+#include "cli/SettingsText.h"
 #include "PatchPointNames.h"
 #include "TestText.h"
 #include "xData.h"
@@ -21,6 +22,11 @@ namespace {
 using Adjustor::AllSettings;
 using Adjustor::ApplySettingsText;
 using Adjustor::SettingsProblem;
+
+// The correction's bytes: in force, and not in force (state B, none of the
+// ten bytes corrected).
+const xData::CorrectionState InForce = Adjustor::AppliedCorrection();
+const xData::CorrectionState NotInForce = {150, 136, 19, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 class SettingsFile : public testing::Test {
  protected:
@@ -56,7 +62,7 @@ TEST_F(SettingsFile, ExportThenImportGivesBackTheSameTable) {
   EXPECT_EQ(Byte(xData::OskettReceiverLow) + 256 * Byte(xData::OskettReceiverHigh), 782);
 
   std::vector<std::string> warnings;
-  const std::string exported = Adjustor::ExportText(false, "\n", warnings);
+  const std::string exported = Adjustor::ExportText(NotInForce, "\n", warnings);
   EXPECT_TRUE(warnings.empty());
   xData::InitDefaults();
   ASSERT_TRUE(ApplySettingsText(exported).Problems.empty()) << exported;
@@ -67,7 +73,7 @@ TEST_F(SettingsFile, ExportThenImportGivesBackTheSameTable) {
 
 TEST_F(SettingsFile, TheExportShowsEachMenuLineAndItsRangeAboveItsValue) {
   std::vector<std::string> warnings;
-  const std::string text = Adjustor::ExportText(false, "\n", warnings);
+  const std::string text = Adjustor::ExportText(NotInForce, "\n", warnings);
   const std::string percent = TestText::Utf8FromGbk("# 主功能菜单 [4].战场上学习阵型的几率(20%)  allowed: 5-95\n") +
                               "formation_learning_percent = 20\n";
   EXPECT_NE(text.find(percent), std::string::npos) << text;
@@ -126,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         // An unknown name gets the closest valid one, when one is close.
         WrongFile{"Misspelt", "formation_learning_precent = 20\nspecial_kill = 3\n",
                   {{1, "unknown name 'formation_learning_precent' (did you mean formation_learning_percent?)"},
-                   {2, "unknown name 'special_kill' (did you mean special_kill_officer?)"}}},
+                   {2, "unknown name 'special_kill' (did you mean special_kill_officer or special_kill_all_before?)"}}},
         WrongFile{"CorrectionNotYesOrNo", "correction = 1\n", {{1, "correction takes yes or no, not '1'"}}},
         WrongFile{"CorrectionRepeated", "correction = yes\ncorrection = no\n", {{2, "correction is set again (first on line 1)"}}},
         // The file's own bytes never reach a message raw: escape sequences,
@@ -174,31 +180,42 @@ TEST_F(SettingsFile, TakesACommentAfterAValueAndEveryLineEnd) {
 }
 
 // Values the menus cannot set, as another tool may leave them: the export
-// keeps them as they are (a switch of neither state as a comment) with a
-// warning each, and reads back into the same table as a no-op.
-TEST_F(SettingsFile, ValuesTheMenusCannotSetTravelBackUnchanged) {
+// keeps a value line where the menus could write its value (commented out
+// where they could not) and carries every byte that line would not give as
+// it is, with a warning each; the lines give back the same bytes, in the
+// same game and from any other, and the header's fingerprint.
+TEST_F(SettingsFile, ValuesTheMenusCannotSetTravelAsTheirBytes) {
   xData::At(xData::CurrentTable, xData::FormationChance).Value = 0;
   xData::At(xData::CurrentTable, xData::MisrelReceiverDistance).Value = 0;  // Misrel's receiver is Vardoc's
   xData::At(xData::CurrentTable, xData::OskettAgeNegated).Value = 1;       // not 256 - age
   xData::At(xData::CurrentTable, xData::SecludedShownByte2).Value = 7;     // neither yes nor no
   const xData::ParameterTable held = xData::CurrentTable;
   std::vector<std::string> warnings;
-  const std::string text = Adjustor::ExportText(true, "\n", warnings);
+  const std::string text = Adjustor::ExportText(InForce, "\n", warnings);
   EXPECT_EQ(warnings, (std::vector<std::string>{
                           "formation_learning_percent = 0 is a value the menus cannot set; exported as the game file holds it",
-                          "show_secluded_officers holds bytes of neither yes nor no; its line is exported as a comment",
+                          "show_secluded_officers holds bytes of neither yes nor no; exported as they are (patch_byte lines)",
                           "misrel_receiver = 2 is a value the menus cannot set; exported as the game file holds it",
-                          "oskett_growth_age = 60 is a value the menus cannot set; exported as the game file holds it"}));
-  EXPECT_NE(text.find("# the menus cannot set this value; it is what the game file holds\nformation_learning_percent = 0\n"),
-            std::string::npos)
-      << text;
-  EXPECT_NE(text.find("# show_secluded_officers = no\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("correction = yes\n"), std::string::npos) << text;
-  const Adjustor::SettingsRead read = ApplySettingsText(text);
-  EXPECT_TRUE(read.Problems.empty());
-  EXPECT_EQ(read.Correction, true);
-  for (int position = 1; position <= xData::PatchPointCount; ++position) {
-    EXPECT_EQ(Byte(position), xData::At(held, position).Value) << AdjustorTest::NameOf(position);
+                          "oskett_growth_age is kept in bytes of a form the menus do not write; exported as they are (patch_byte lines)"}));
+  for (const char* carried : {"# formation_learning_percent = 0\npatch_byte_4 = 0\n",
+                              "show_secluded_officers = no\npatch_byte_7 = 7\n",
+                              "# misrel_receiver = 2\npatch_byte_15 = 0\n",
+                              "oskett_growth_age = 60\npatch_byte_17 = 1\n", "correction = yes\n"}) {
+    EXPECT_NE(text.find(carried), std::string::npos) << carried << " in\n" << text;
+  }
+  const std::string fingerprint = Adjustor::FingerprintText(Adjustor::FingerprintOf(Adjustor::RuleBytesOf(held, InForce)));
+  EXPECT_NE(text.find("\n# fingerprint: " + fingerprint + "\n"), std::string::npos) << text;
+  for (const bool fromDefaults : {false, true}) {
+    if (fromDefaults) xData::InitDefaults();
+    const Adjustor::SettingsRead read = ApplySettingsText(text);
+    EXPECT_TRUE(read.Problems.empty());
+    EXPECT_EQ(read.Correction, true);
+    for (int position = 1; position <= xData::PatchPointCount; ++position) {
+      EXPECT_EQ(Byte(position), xData::At(held, position).Value) << AdjustorTest::NameOf(position);
+    }
+    ASSERT_TRUE(read.Given.has_value());
+    EXPECT_EQ(*read.Given, Adjustor::RuleBytesOf(held, InForce));
+    EXPECT_EQ(read.HeaderFingerprint, Adjustor::FingerprintOf(*read.Given));
   }
 }
 
@@ -206,7 +223,7 @@ TEST_F(SettingsFile, TheExportBeginsWithItsFixedLineAndCarriesTheCorrection) {
   for (const bool chinese : {false, true}) {
     Adjustor::UseChineseMessages(chinese);
     std::vector<std::string> warnings;
-    const std::string text = Adjustor::ExportText(false, "\r\n", warnings);
+    const std::string text = Adjustor::ExportText(NotInForce, "\r\n", warnings);
     EXPECT_TRUE(text.starts_with("# Tervaskolmirand Adjustor settings\r\n"));
     EXPECT_EQ(text.find('\n'), text.find("\r\n") + 1);
     const std::string correction = TestText::Utf8FromGbk(std::string("# 主功能菜单 [9].修正(有援军/智力与政治对调)(未修正)  ") +
@@ -296,6 +313,71 @@ TEST(DroppedSettingsFile, IsKnownByItsFirstLine) {
   Adjustor::CommandLine directory = Adjustor::ParseCommandLine({dir.Path()});
   Adjustor::RecogniseDroppedSettingsFile(directory);
   EXPECT_EQ(directory.What, Adjustor::Request::Run);
+}
+
+}  // namespace
+
+namespace {
+
+// The text-safety filter on its own: every character that could move the
+// cursor, reverse the text's direction or break a line shows as '?', and
+// everything else is kept as it is.
+TEST(SafeText, ReplacesEveryControlAndDirectionMarkAndKeepsText) {
+  struct Case {
+    const char* Name;
+    std::string In;
+    std::string Out;
+  };
+  const Case cases[] = {
+      {"plain ASCII", "name = 42", "name = 42"},
+      {"Chinese", "\xE8\xA7\x84\xE5\x88\x99", "\xE8\xA7\x84\xE5\x88\x99"},
+      {"a character of four bytes", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {"NUL..US: escape", "a\x1b[31mb", "a?[31mb"},
+      {"C0: bell, tab, CR", "\x07\t\r", "???"},
+      {"DEL", "\x7F", "?"},
+      {"C1: U+0080", "\xC2\x80", "?"},
+      {"C1: CSI U+009B", "\xC2\x9B", "?"},
+      {"C1: U+009F", "\xC2\x9F", "?"},
+      {"just past C1: U+00A0", "\xC2\xA0", "\xC2\xA0"},
+      {"left-to-right mark U+200E", "\xE2\x80\x8E", "?"},
+      {"right-to-left mark U+200F", "\xE2\x80\x8F", "?"},
+      {"just before the marks: U+200D", "\xE2\x80\x8D", "\xE2\x80\x8D"},
+      {"embedding U+202A", "\xE2\x80\xAA", "?"},
+      {"right-to-left override U+202E", "\xE2\x80\xAE", "?"},
+      {"just past the overrides: U+202F", "\xE2\x80\xAF", "\xE2\x80\xAF"},
+      {"isolate U+2066", "\xE2\x81\xA6", "?"},
+      {"pop isolate U+2069", "\xE2\x81\xA9", "?"},
+      {"just past the isolates: U+206A", "\xE2\x81\xAA", "\xE2\x81\xAA"},
+      {"Arabic letter mark U+061C", "\xD8\x9C", "?"},
+      {"line separator U+2028", "\xE2\x80\xA8", "?"},
+      {"paragraph separator U+2029", "\xE2\x80\xA9", "?"},
+      {"replacement character", "\xEF\xBF\xBD", "?"},
+      {"a byte of no character", "a\xFF" "b", "a?b"},
+      {"an overlong slash", "\xC0\xAF", "??"},
+      {"a surrogate", "\xED\xA0\x80", "???"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Adjustor::SafeText(c.In), c.Out) << c.Name;
+  // Cut at the limit, the cut marked.
+  EXPECT_EQ(Adjustor::SafeText(std::string(100, 'a'), 80), std::string(80, 'a') + "...");
+  EXPECT_EQ(Adjustor::SafeText(std::string(80, 'a'), 80), std::string(80, 'a'));
+}
+
+}  // namespace
+
+namespace {
+
+// An unknown name lists every valid name close to it; the byte lines as one
+// family.
+TEST(SettingsFileNames, EveryCloseNameIsSuggested) {
+  xData::InitDefaults();
+  Adjustor::UseChineseMessages(false);
+  const std::vector<SettingsProblem> problems =
+      ApplySettingsText("receiver = 1\npatch_byte_24 = 1\nvardoc_hiden_power = 1\ncorection = yes\n").Problems;
+  ASSERT_EQ(problems.size(), 4u);
+  EXPECT_EQ(problems[0].What, "unknown name 'receiver' (did you mean vardoc_receiver, misrel_receiver or oskett_receiver?)");
+  EXPECT_EQ(problems[1].What, "unknown name 'patch_byte_24' (did you mean patch_byte_1...patch_byte_23?)");
+  EXPECT_EQ(problems[2].What, "unknown name 'vardoc_hiden_power' (did you mean vardoc_hidden_power?)");
+  EXPECT_EQ(problems[3].What, "unknown name 'corection' (did you mean correction?)");
 }
 
 }  // namespace

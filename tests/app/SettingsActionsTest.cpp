@@ -206,8 +206,9 @@ TEST_F(SettingsActions, ShowRunsBesideAnOpenAdjustorAndShowsTheFileNotItsEdits) 
 // The preloaded library counts every byte that the process reads from a file
 // named Main.exe: the 8 marker bytes, the 36 bytes a change may write (the 23
 // patch bytes and the correction's 13) at the check, the 23 patch bytes again
-// at the load, and no mapping or stream that it could not count.
-TEST_F(SettingsActions, ShowReadsOnlySixtySevenBytesOfTheGameFile) {
+// at the load, the correction's 13 bytes for the fingerprint, and no mapping or
+// stream that it could not count.
+TEST_F(SettingsActions, ShowReadsOnlyEightyBytesOfTheGameFile) {
   MakeGameFile();
   TestTerminal::Options options = RunOptions();
   options.Argv.push_back("--show");
@@ -216,7 +217,7 @@ TEST_F(SettingsActions, ShowReadsOnlySixtySevenBytesOfTheGameFile) {
   options.Environment.push_back({"MAIN_EXE_READS_FILE", Path("reads")});
   const Ran ran = RunWith(options);
   ASSERT_EQ(ran.Code, 0) << ran.Err;
-  EXPECT_EQ(ReadFile(Path("reads")), "bytes=67\nopens=2\nmapped=0\nstreams=0\n");
+  EXPECT_EQ(ReadFile(Path("reads")), "bytes=80\nopens=3\nmapped=0\nstreams=0\n");
 }
 #endif
 

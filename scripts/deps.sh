@@ -93,7 +93,7 @@ adjustor_windows_packages() {
 # What building the program needs.
 ADJUSTOR_BUILD_PACKAGES=(g++ cmake make pkg-config)
 # What the tests need on top.
-ADJUSTOR_TEST_PACKAGES=(libgtest-dev libgmock-dev googletest libvterm-dev libbenchmark-dev strace tmux screen)
+ADJUSTOR_TEST_PACKAGES=(libgtest-dev libgmock-dev googletest librapidcheck-dev libvterm-dev libbenchmark-dev strace tmux screen)
 # Real terminals for the emulator tests: xterm on a virtual X server (the
 # modes and title it gets back), dash as a second job-control shell.
 ADJUSTOR_TEST_PACKAGES+=(xterm xvfb dash)

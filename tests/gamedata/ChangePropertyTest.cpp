@@ -46,7 +46,7 @@ const bool paramsSet = [] {
   const char* cases = std::getenv("ADJUSTOR_PROPERTY_CASES");
   const char* seed = std::getenv("ADJUSTOR_PROPERTY_SEED");
   const std::string params = std::string("seed=") + (seed != nullptr ? seed : "31071990") +
-                             " max_success=" + (cases != nullptr ? cases : "150") + " max_size=40";
+                             " max_success=" + (cases != nullptr ? cases : "200") + " max_size=40";
   ::setenv("RC_PARAMS", params.c_str(), 1);
   return true;
 }();
@@ -76,7 +76,7 @@ struct Arbitrary<Step> {
                                                       {3, Kind::Import},    {2, Kind::Restore},    {3, Kind::PokePatch},
                                                       {2, Kind::PokeOther}, {1, Kind::Rename},     {1, Kind::LinkBackup},
                                                       {1, Kind::Delete},    {1, Kind::Truncate},   {3, Kind::FailWrite},
-                                                      {3, Kind::CutAt},     {2, Kind::SizeLimit},  {2, Kind::Restart},
+                                                      {6, Kind::CutAt},     {2, Kind::SizeLimit},  {2, Kind::Restart},
                                                       {1, Kind::PutBack},
                                                   })),
                             gen::set(&Step::A, gen::inRange(0, 40)), gen::set(&Step::B, gen::inRange(0, 256)));
@@ -159,13 +159,13 @@ bool WriteNewFile(const std::string& path, const Bytes& bytes) {
 }
 
 // One sequence against the real module and a temporary directory.
-class Run {
+class Sequence {
  public:
-  Run() : path_(dir_ / "Main.exe"), keep_(dir_ / "keep") {
+  Sequence() : path_(dir_ / "Main.exe"), keep_(dir_ / "keep") {
     RC_ASSERT(GameFileMaker::WriteGameFile(path_));
     NewRun();
   }
-  ~Run() {
+  ~Sequence() {
     xData::FileIo::SetFaultPlan(nullptr);
     SetLimit(NoLimit);
     xData::CheckGameFile(dir_ / "none");  // lets the held file go
@@ -185,10 +185,12 @@ class Run {
       case Kind::Restore:
         return Change(step, false, Fault::None, 0);
       case Kind::FailWrite:
-        return Change(Step{step.B % 2 == 0 ? Kind::Save : Kind::Import, step.B, step.B}, false, Fault::Fail,
-                      step.A % 22 + 1);
+        return Change(Step{step.B % 2 == 0 ? Kind::Save : Kind::Import, step.A * 7 + step.B, step.B}, false,
+                      Fault::Fail, step.A % 22 + 1);
       case Kind::CutAt:
-        Change(Step{step.B % 2 == 0 ? Kind::Save : Kind::Import, step.B, step.B}, false, Fault::Cut, step.A % 22 + 1);
+        // An import, which writes every byte it can: a cut meets a change
+        // of every setting.
+        Change(Step{Kind::Import, step.A * 7 + step.B, step.B}, false, Fault::Cut, step.A % 22 + 1);
         return NewRun();
       case Kind::PokePatch: {
         const auto offsets = AllOffsets();
@@ -294,11 +296,12 @@ class Run {
     if (step.What == Kind::Save || step.What == Kind::FailWrite) {
       table = table_;
     } else if (step.What == Kind::Import) {
-      // The generated settings: some values changed, the correction in force
-      // or not.
+      // The generated settings: every value given, from the step's numbers
+      // (a value the same as the file's now and then), the correction in
+      // force or not.
       table = table_;
-      for (int i = 0; i < 4; ++i) {
-        At(table, (step.A + 7 * i) % xData::PatchPointCount + 1).Value = static_cast<std::uint8_t>(step.B + 31 * i);
+      for (int position = 1; position <= xData::PatchPointCount; ++position) {
+        if ((step.A + position) % 7 != 0) At(table, position).Value = static_cast<std::uint8_t>(step.B + 37 * position);
       }
       const bool inForce = step.B % 2 == 0;
       const auto& toggle = inForce ? xData::CorrectionStateA : xData::CorrectionStateB;
@@ -438,7 +441,7 @@ RC_GTEST_PROP(ChangeProtocol, HoldsItsInvariantsOverAnySequence, (const std::vec
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGXFSZ, &ignore, nullptr);  // a write past the limit fails instead of ending the test
-  Run run;
+  Sequence run;
   for (const Step& step : steps) run.Do(step);
 }
 

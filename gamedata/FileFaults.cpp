@@ -38,6 +38,8 @@ bool Cut() { return cut; }
 
 bool HidesGeneration() { return planned && plan.NoGeneration; }
 
+bool SkipsDiskWait() { return planned && plan.NoDiskWait; }
+
 }  // namespace Faults
 
 }  // namespace xData::FileIo

@@ -14,4 +14,7 @@ bool Cut();
 // True when the plan hides the inode generation.
 bool HidesGeneration();
 
+// True when a flush is to succeed without waiting for the disk.
+bool SkipsDiskWait();
+
 }  // namespace xData::FileIo::Faults

@@ -202,7 +202,9 @@ bool NameTaken(const std::string& path) {
   return last != ERROR_FILE_NOT_FOUND && last != ERROR_PATH_NOT_FOUND;
 }
 
-bool Flush(Handle file) { return !Faults::Cut() && FlushFileBuffers(AsHandle(file)) != FALSE; }
+bool Flush(Handle file) {
+  return !Faults::Cut() && (Faults::SkipsDiskWait() || FlushFileBuffers(AsHandle(file)) != FALSE);
+}
 
 bool SetTime(Handle file, xUnit::FileTimeKind kind, const xUnit::FileInstant& instant) {
   FILETIME time{};

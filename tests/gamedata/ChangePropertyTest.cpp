@@ -121,11 +121,18 @@ std::uint64_t EndOf(const std::vector<std::uint32_t>& offsets) {
   return end;
 }
 
+// The whole file at path in one read, or nothing when no regular file is
+// there.
 std::optional<Bytes> ReadIfFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-  Bytes bytes;
-  if (!GameFileMaker::ReadWholeFile(path, bytes)) return std::nullopt;
+  std::optional<Bytes> bytes;
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+    bytes.emplace(static_cast<std::size_t>(status.st_size));
+    if (::pread(fd, bytes->data(), bytes->size(), 0) != static_cast<ssize_t>(bytes->size())) bytes.reset();
+  }
+  ::close(fd);
   return bytes;
 }
 
@@ -360,6 +367,7 @@ class Sequence {
     bool answered = false;
     if (tried) {
       xData::FileIo::FaultPlan plan;
+      plan.NoDiskWait = true;  // what reaches the disk is no part of these invariants
       if (fault == Fault::Fail) plan.FailWrite = k;
       if (fault == Fault::Cut) plan.CutAtWrite = k;
       xData::FileIo::SetFaultPlan(&plan);

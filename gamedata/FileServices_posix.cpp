@@ -225,7 +225,7 @@ bool GetIdentity(Handle file, FileIdentity& identity) {
   if (Faults::Cut() || ::fstat(Fd(file), &status) != 0) return false;
   identity = FileIdentity{};
   identity.Volume = static_cast<std::uint64_t>(status.st_dev);
-  identity.Index = static_cast<std::uint64_t>(status.st_ino);
+  identity.Index = Faults::SameIndex() != 0 ? Faults::SameIndex() : static_cast<std::uint64_t>(status.st_ino);
   // An inode number freed by a delete is soon given to the next new file;
   // its birth time and its generation tell the two apart.
 #if defined(STATX_BTIME)

@@ -158,4 +158,34 @@ TEST(Backup, TheGameItselfUnderTheBackupsNameIsNone) {
   EXPECT_TRUE(xData::ReadGameCopy(path + ".bak", table, state));
 }
 
+// A file system that gives the inode number a deleted file freed to the
+// next new file, without inode generations, and a run that could not hold
+// the file open: the new Main.exe has the old one's device and number, and
+// only its birth time tells it apart. It is not written; the very file,
+// under the same conditions, is.
+TEST(Identity, WithoutAGenerationANewFileOnTheFreedNumberIsRefused) {
+  for (const bool replaced : {true, false}) {
+    SCOPED_TRACE(replaced ? "a new file at the name" : "the same file");
+    TempDir dir;
+    const std::string path = MakeFile(dir);
+    xData::FileIo::FaultPlan plan;
+    plan.NoHold = true;
+    plan.NoGeneration = true;
+    plan.SameIndex = 4242;
+    Planned faults(plan);
+    ASSERT_TRUE(xData::CheckGameFile(path));
+    if (replaced) {
+      ASSERT_EQ(::unlink(path.c_str()), 0);
+      MakeFile(dir);
+    }
+    const std::vector<std::uint8_t> before = Contents(path);
+    xData::InitDefaults();
+    EXPECT_EQ(xData::SaveTable(path, EveryByteChanged()), !replaced);
+    if (replaced) {
+      EXPECT_EQ(xData::LastWriteOutcome(), xData::WriteOutcome::ChangedElsewhere);
+      EXPECT_EQ(Contents(path), before);
+    }
+  }
+}
+
 }  // namespace

@@ -38,6 +38,10 @@ bool Cut() { return cut; }
 
 bool HidesGeneration() { return planned && plan.NoGeneration; }
 
+bool SkipsDiskWait() { return planned && plan.NoDiskWait; }
+
+std::uint64_t SameIndex() { return planned ? plan.SameIndex : 0; }
+
 }  // namespace Faults
 
 }  // namespace xData::FileIo

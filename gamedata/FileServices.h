@@ -153,6 +153,10 @@ struct FaultPlan {
   int CutAtWrite = 0;  // that write and every service after it fail: the run was cut there
   bool NoGeneration = false;  // the file system tells no inode generation
   bool NoHold = false;        // the game file is not kept open from its check on
+  bool NoDiskWait = false;    // a flush succeeds without waiting for the disk (fast sequences)
+  // Not 0: every file reports this inode number, as where the number a
+  // deleted file freed is given to the next new one.
+  std::uint64_t SameIndex = 0;
 };
 // Sets the plan (null: none) and starts counting writes again.
 void SetFaultPlan(const FaultPlan* plan);

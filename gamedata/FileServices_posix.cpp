@@ -225,7 +225,7 @@ bool GetIdentity(Handle file, FileIdentity& identity) {
   if (Faults::Cut() || ::fstat(Fd(file), &status) != 0) return false;
   identity = FileIdentity{};
   identity.Volume = static_cast<std::uint64_t>(status.st_dev);
-  identity.Index = static_cast<std::uint64_t>(status.st_ino);
+  identity.Index = Faults::SameIndex() != 0 ? Faults::SameIndex() : static_cast<std::uint64_t>(status.st_ino);
   // An inode number freed by a delete is soon given to the next new file;
   // its birth time and its generation tell the two apart.
 #if defined(STATX_BTIME)
@@ -293,7 +293,7 @@ bool NameTaken(const std::string& path) {
   return ::lstat(path.c_str(), &status) == 0 || errno != ENOENT;
 }
 
-bool Flush(Handle file) { return !Faults::Cut() && ::fsync(Fd(file)) == 0; }
+bool Flush(Handle file) { return !Faults::Cut() && (Faults::SkipsDiskWait() || ::fsync(Fd(file)) == 0); }
 
 bool SetTime(Handle file, xUnit::FileTimeKind kind, const xUnit::FileInstant& instant) {
   // A birth time cannot be set on POSIX.
@@ -323,7 +323,8 @@ bool CopyToNewFile(Handle source, const std::string& target, const CopyTimes& ke
   const struct timespec times[2] = {kept.LastAccess != nullptr ? TimespecOf(*kept.LastAccess) : status.st_atim,
                                     kept.LastWrite != nullptr ? TimespecOf(*kept.LastWrite) : status.st_mtim};
   bool copied = CopyBytes(Fd(source), copy, static_cast<std::uint64_t>(status.st_size)) &&
-                ::fchmod(copy, status.st_mode & 0777) == 0 && ::futimens(copy, times) == 0 && ::fsync(copy) == 0;
+                ::fchmod(copy, status.st_mode & 0777) == 0 && ::futimens(copy, times) == 0 &&
+                (Faults::SkipsDiskWait() || ::fsync(copy) == 0);
   copied = CloseFd(copy) && copied;
   copied = copied && PutInPlace(temporary, target);
   // After link() the temporary name is a second name of the backup; after a
@@ -332,7 +333,8 @@ bool CopyToNewFile(Handle source, const std::string& target, const CopyTimes& ke
   if (copied) {
     // The new directory entry reaches the disk too; a failure here leaves a
     // complete backup that merely might not survive a crash.
-    const int directory = ::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int directory =
+        Faults::SkipsDiskWait() ? -1 : ::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directory >= 0) {
       ::fsync(directory);
       CloseFd(directory);

@@ -153,6 +153,10 @@ bool GetIdentity(Handle file, FileIdentity& identity) {
     for (int i = 7; i >= 0; --i) identity.Index = (identity.Index << 8) | id.FileId[i];
     for (int i = 15; i >= 8; --i) identity.IndexHigh = (identity.IndexHigh << 8) | id.FileId[i];
   }
+  if (Faults::SameIndex() != 0) {
+    identity.Index = Faults::SameIndex();
+    identity.IndexHigh = 0;
+  }
   return true;
 }
 
@@ -202,7 +206,9 @@ bool NameTaken(const std::string& path) {
   return last != ERROR_FILE_NOT_FOUND && last != ERROR_PATH_NOT_FOUND;
 }
 
-bool Flush(Handle file) { return !Faults::Cut() && FlushFileBuffers(AsHandle(file)) != FALSE; }
+bool Flush(Handle file) {
+  return !Faults::Cut() && (Faults::SkipsDiskWait() || FlushFileBuffers(AsHandle(file)) != FALSE);
+}
 
 bool SetTime(Handle file, xUnit::FileTimeKind kind, const xUnit::FileInstant& instant) {
   FILETIME time{};

@@ -26,6 +26,7 @@
 #include "cli/SettingsFile.h"
 #include "cli/SettingsFileIo.h"
 #include "cli/SettingLabels.h"
+#include "locate/FailureNote.h"
 #include "cli/SettingsText.h"
 #include "settings/SettingsModel.h"
 #include "SharedState.h"
@@ -58,7 +59,12 @@ bool LoadGameFile(const std::optional<std::string>& gameArgument) {
     const PathKind kind = KindOf(GamePath);
     std::string bytes;
     if (kind == PathKind::Missing) {
-      Complain(gameArgument ? Say(Message::NoGameFileAt, {Shown(*gameArgument)}) : Say(Message::NoGameFile));
+      // Without an argument the search found nothing: where it looked.
+      if (gameArgument) {
+        Complain(Say(Message::NoGameFileAt, {Shown(*gameArgument)}));
+      } else {
+        PrintError(NotFoundNote(game.Looked) + "\n");
+      }
     } else if (kind != PathKind::File || ReadSettingsBytes(GamePath, 0, bytes) == ReadOutcome::NoPermission) {
       Complain(Say(Message::GameUnreadable, {Shown(GamePath)}));
     } else {
@@ -110,7 +116,7 @@ std::string ChangeLines(const std::vector<std::string>& before, const xData::Par
   for (std::size_t index = 0; index < after.size(); ++index) {
     const Setting& setting = AllSettings()[index];
     if (before[index] != after[index]) {
-      lines += std::string(setting.Name) + ": " + before[index] + " -> " + after[index] + "\n";
+      lines += Say(Message::ValueChange, {setting.Name, before[index], after[index]}) + "\n";
       continue;
     }
     const int bytes = SettingBytesDiffering(setting, tableBefore, xData::CurrentTable);
@@ -290,7 +296,7 @@ int ShowSettings(const CommandLine& line) {
     text += std::string(LabelOf(setting)) + ShownValueOf(setting, xData::CurrentTable).Text + "\n";
   }
   closePart();
-  PrintText(text);  // a failed write is told at the end (CheckStandardOutput)
+  PrintText(GameFileLine() + text);  // a failed write is told at the end (CheckStandardOutput)
   return ExitOrderly;
 }
 
@@ -343,12 +349,14 @@ int ExportSettings(const CommandLine& line) {
     }
   }
   std::vector<std::string> warnings;
-  // Standard output is a text stream: on Windows a console or the stdio text
-  // mode turns "\n" into CRLF itself.
-  const std::string text = ExportText(CorrectionInForce(toggle), toStandardOutput ? "\n" : ExportLineEnd, warnings);
+  // Standard output gets the bytes a file gets (mark and line ends
+  // included), so that "--export - > FILE" gives what "--export FILE" does;
+  // the game file read is named on standard error, beside them.
+  const std::string text = ExportText(CorrectionInForce(toggle), ExportLineEnd, warnings);
   for (const std::string& warning : warnings) Complain(warning);
   if (toStandardOutput) {
-    WriteText(StandardStream::Output, text, TextForm::Utf8);  // a failure is told at the end
+    PrintError(GameFileLine());
+    WriteText(StandardStream::Output, std::string(ExportMark) + text, TextForm::Utf8);  // a failure is told at the end
     return ExitOrderly;
   }
   if (!ReplaceFileWhole(target.Path, std::string(ExportMark) + text)) {

@@ -1,8 +1,12 @@
-// The notes of a change, from what xData reports of it. The notes are English
-// on both sides: the one for a missing backup names a command-line option,
-// and the others carry the system's own error text.
+// The notes of a change, from what xData reports of it, in words of the
+// message table: on standard error in the player's language, under a menu's
+// message in Chinese, as the menus are. A reason xData names (in English, for
+// logs and tests) is told in the player's words where it is one this program
+// knows: a file-size limit and a lock that failed.
 #include "menus/ChangeNotes.h"
 
+#include "Program.h"
+#include "cli/Messages.h"
 #include "platform/PlainText.h"
 #include "platform/Process.h"
 #include "xData.h"
@@ -11,57 +15,77 @@ namespace Adjustor {
 
 namespace {
 
-constexpr std::string_view UnlockedNote = "Main.exe cannot be locked here: written without a lock";
-
-// Under a failure message when another program replaced, changed or held
-// Main.exe since start-up: this run's picture of the file is out of date.
-constexpr std::string_view ChangedElsewhereNote = "另一程序改动了Main.exe，重新启动本程序可看到它的现状。";
-
 // The menus' messages start at column 25; a note under one starts there too
 // and ends at the screen's edge.
 constexpr std::size_t NoteColumn = 25;
 constexpr std::size_t NoteWidth = 80 - NoteColumn;
 
-}  // namespace
+// The words xData's reasons begin with (GameFile.cpp), and what follows them.
+constexpr std::string_view SizeLimitStart = "file-size limit: offset ";
+constexpr std::string_view SizeLimitEnd = " cannot be written";
+constexpr std::string_view LockStart = "cannot lock Main.exe: ";
 
-std::string_view NoBackupNote() {
-  return SlashOptions ? "no backup: /restore cannot undo this change" : "no backup: --restore cannot undo this change";
+// xData's reason in the language's words; one it does not know as it is.
+std::string ReasonIn(Language language, const std::string& why) {
+  if (why.starts_with(SizeLimitStart) && why.ends_with(SizeLimitEnd)) {
+    const std::string offset =
+        why.substr(SizeLimitStart.size(), why.size() - SizeLimitStart.size() - SizeLimitEnd.size());
+    return SayIn(language, Message::SizeLimitNote, {offset});
+  }
+  if (why.starts_with(LockStart)) return SayIn(language, Message::CannotLockNote, {why.substr(LockStart.size())});
+  return why;
 }
 
-namespace {
+std::string NoBackupIn(Language language) {
+  return SayIn(language, Message::NoBackupNote, {SlashOptions ? "/restore" : "--restore"});
+}
 
-void Say(std::string_view text) { ReportError("tervas-adjustor: " + std::string(text)); }
+void Tell(const std::string& gbk) { PrintError(std::string(ProgramName) + ": " + gbk + "\n"); }
+
+// The first columns of a GBK text that fit, a double-byte character kept whole.
+std::string Fitted(const std::string& gbk, std::size_t columns) {
+  std::size_t end = 0;
+  while (end < gbk.size()) {
+    const std::size_t width = static_cast<unsigned char>(gbk[end]) >= 0x81 ? 2 : 1;
+    if (end + width > columns) break;
+    end += width;
+  }
+  return gbk.substr(0, end);
+}
 
 }  // namespace
+
+std::string NoBackupNote(Language language) { return NoBackupIn(language); }
 
 bool SayNoBackupAhead(const std::string& path) {
   if (!xData::NoBackupForeseen(path)) return false;
-  Say(NoBackupNote());
+  Tell(NoBackupIn(PlayersLanguage()));
   return true;
 }
 
 void SayWhatTheChangeTells(bool noBackupSaid) {
   const xData::WriteReport& report = xData::LastWriteReport();
-  if (!report.Why.empty()) Say(report.Why);
-  if (report.Unlocked) Say(UnlockedNote);
-  if (report.NoBackup && !noBackupSaid) Say(NoBackupNote());
+  const Language language = PlayersLanguage();
+  if (!report.Why.empty()) Tell(ReasonIn(language, report.Why));
+  if (report.Unlocked) Tell(SayIn(language, Message::UnlockedNote));
+  if (report.NoBackup && !noBackupSaid) Tell(NoBackupIn(language));
 }
 
 std::string_view MenuNoteOfTheChange() {
   static std::string note;
   const xData::WriteReport& report = xData::LastWriteReport();
-  std::string_view text;
+  std::string text;
   if (report.Outcome == xData::WriteOutcome::ChangedElsewhere) {
-    text = ChangedElsewhereNote;
+    text = SayIn(Language::Chinese, Message::ChangedElsewhereNote);
   } else if (!report.Why.empty()) {
-    text = report.Why;
+    text = ReasonIn(Language::Chinese, report.Why);
   } else if (report.NoBackup) {
-    text = NoBackupNote();
+    text = NoBackupIn(Language::Chinese);
   } else if (report.Unlocked) {
-    text = UnlockedNote;
+    text = SayIn(Language::Chinese, Message::UnlockedNote);
   }
   if (text.empty()) return {};
-  note = std::string(NoteColumn, ' ') + std::string(text.substr(0, NoteWidth));
+  note = std::string(NoteColumn, ' ') + Fitted(text, NoteWidth);
   return note;
 }
 

@@ -201,6 +201,7 @@ constexpr MessageText Texts[] = {
     {Message::ArgumentNotGbk,
      "argument {1} holds characters that code page 936 cannot show and names no file with a short name",
      "第{1}个参数含有代码页 936 无法表示的字符，而且它不是有短文件名的文件"},
+    {Message::RangeTo, " to ", " 到 "},
 };
 
 // Every message has exactly one row, in the order of the enumeration, with
@@ -212,7 +213,7 @@ constexpr bool TableComplete() {
       return false;
     }
   }
-  return static_cast<std::size_t>(Message::ArgumentNotGbk) + 1 == std::size(Texts);
+  return static_cast<std::size_t>(Message::RangeTo) + 1 == std::size(Texts);
 }
 static_assert(TableComplete(), "every message needs one row, in the order of Message, with both texts");
 

@@ -130,6 +130,7 @@ enum class Message {
   ScreenLost,
   OwnPathNotGbk,
   ArgumentNotGbk,
+  RangeTo,
 };
 
 enum class Language { English, Chinese };

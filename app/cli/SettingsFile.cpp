@@ -119,7 +119,7 @@ std::string ExportText(bool correctionInForce, std::string_view lineEnd, std::ve
     inCorrectionMenu = title == correctionTitle;
     text += std::string(lineEnd) +
             CommentLine(title + " " + std::string(LabelOf(setting)) + ShownValueOf(setting, table).Text + "  " +
-                            Say(Message::Allowed, {RangeText(setting)}),
+                            Say(Message::Allowed, {RangeText(setting, Say(Message::RangeTo))}),
                         lineEnd);
     const std::string value = FileValueText(setting, table);
     if (IsUsualForm(setting, table)) {

@@ -124,7 +124,8 @@ TEST_F(SettingsActions, ShowPrintsEveryMenuLineWithItsValueAndTheCorrection) {
   const Ran ran = Run({"--show"});
   EXPECT_EQ(ran.Code, 0) << ran.Err;
   EXPECT_EQ(ran.Err, "");
-  EXPECT_EQ(ran.Out, Lines({U8(u8"主功能菜单"),
+  EXPECT_EQ(ran.Out, Lines({GameLine(),
+                            U8(u8"主功能菜单"),
                             U8(u8"[1].君主可任命自己为军师(是)"),
                             U8(u8"[2].进行赏赐不会消耗指令(否)"),
                             U8(u8"[3].武将被俘后不会被剁掉(否)"),
@@ -394,7 +395,10 @@ TEST_F(SettingsActions, AGameFileOfAnotherReleaseIsOneLineOnStandardErrorAndTwo)
   fs::remove(GameFile);
   const Ran missing = Run({"--show"});
   EXPECT_EQ(missing.Code, 2);
-  EXPECT_EQ(missing.Err, "tervas-adjustor: no game file (Main.exe) found\n");
+  // Where the search looked, and how to name the game instead.
+  EXPECT_EQ(missing.Err, "tervas-adjustor: no Main.exe found; looked in " + GameDirectory + "/, " + Root +
+                             "/, the working directory; name the game directory on the command line: "
+                             "tervas-adjustor GAME-DIR\n");
 }
 
 TEST_F(SettingsActions, AFileFullOfWrongLinesGivesTwentyLinesAndACount) {
@@ -786,7 +790,8 @@ TEST_F(SettingsActions, StandardOutputThatCannotBeWrittenIsAnError) {
     bool Changes;          // the game file changes
   };
   const Case cases[] = {
-      {"ExportToClosed", {"--export", "-"}, true, "", closed, false},
+      // The game file read is named on standard error, beside the export.
+      {"ExportToClosed", {"--export", "-"}, true, "", GameLine() + "\n" + closed, false},
       {"ShowToFull", {"--show"}, false, "", "tervas-adjustor: cannot write to standard output " + full, false},
       {"HelpToFull", {"--help"}, false, "", "tervas-adjustor: cannot write to standard output " + full, false},
       {"DryRunToClosed", {"--import", Path("rules.txt"), "--dry-run"}, true, "", closed, false},
@@ -835,7 +840,7 @@ TEST_F(SettingsActions, AShowPipedIntoHeadEndsWithoutAnError) {
   const Ran ran = RunWith(options);
   EXPECT_EQ(ran.Code, 0);
   EXPECT_EQ(ran.Err, "");
-  EXPECT_EQ(ran.Out, U8(u8"主功能菜单\n"));
+  EXPECT_EQ(ran.Out, GameLine() + "\n");
   EXPECT_EQ(ReadFile(Path("code")), "0\n");
 }
 

@@ -26,7 +26,28 @@ bool HoldsChinese(const std::string& line) {
   });
 }
 
-// The lines of text that are neither Chinese nor a command as typed.
+// Whether a line holds English prose: three words of small ASCII letters in
+// a row (no command, name or path is written so).
+bool HoldsEnglishProse(const std::string& line) {
+  int words = 0;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] == ' ') {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < line.size() && line[end] >= 'a' && line[end] <= 'z') ++end;
+    const bool word = end > i && (i == 0 || line[i - 1] == ' ') && (end == line.size() || line[end] == ' ');
+    words = word ? words + 1 : 0;
+    if (words == 3) return true;
+    i = end == i ? i + 1 : end;
+  }
+  return false;
+}
+
+// The lines of text that are neither Chinese nor a command as typed, or
+// that hold English prose beside Chinese.
 std::vector<std::string> EnglishLines(const std::string& text) {
   std::vector<std::string> english;
   std::size_t start = 0;
@@ -38,7 +59,8 @@ std::vector<std::string> EnglishLines(const std::string& text) {
     line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
     const std::size_t first = line.find_first_not_of(' ');
     if (first == std::string::npos) continue;
-    if (HoldsChinese(line) || line.compare(first, 15, "tervas-adjustor") == 0) continue;
+    const bool command = line.compare(first, 15, "tervas-adjustor") == 0;
+    if ((HoldsChinese(line) || command) && !HoldsEnglishProse(line)) continue;
     english.push_back(line);
   }
   return english;

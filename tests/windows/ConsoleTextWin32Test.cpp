@@ -22,8 +22,9 @@ COORD CursorNow() {
   return info.dwCursorPosition;
 }
 
-// The characters in the cells from (x, y) on; a wide character's second
-// cell, where the console keeps it as a copy, is left out.
+// The characters in the cells from (x, y) on, without the blanks after
+// them; a wide character's second cell, where the console keeps it as a
+// copy, is left out.
 std::wstring CellsAt(SHORT x, SHORT y, DWORD count) {
   std::wstring cells(count, L'\0');
   DWORD read = 0;
@@ -34,6 +35,8 @@ std::wstring CellsAt(SHORT x, SHORT y, DWORD count) {
     if (c >= 0x2E80 && !shown.empty() && shown.back() == c) continue;
     shown += c;
   }
+  // A console that gives a wide character once reads blanks after the text.
+  while (!shown.empty() && shown.back() == L' ') shown.pop_back();
   return shown;
 }
 
@@ -45,8 +48,14 @@ class ConsoleText : public testing::Test {
     DWORD mode = 0;
     if (!GetConsoleMode(Out(), &mode)) GTEST_SKIP() << "standard output is no console";
     mode_ = mode;
-    SetConsoleMode(Out(), mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING |
-                              DISABLE_NEWLINE_AUTO_RETURN);
+    // Without the automatic return after a line feed, so that a writer
+    // that forgot the carriage return leaves the next text off column 0.
+    // (Wine's console accepts the mode but returns all the same: there the
+    // cells check the characters, and the column only what Wine does.)
+    if (!SetConsoleMode(Out(), mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING |
+                                   DISABLE_NEWLINE_AUTO_RETURN)) {
+      SetConsoleMode(Out(), mode | ENABLE_PROCESSED_OUTPUT | DISABLE_NEWLINE_AUTO_RETURN);
+    }
   }
   void TearDown() override {
     if (mode_ != 0) SetConsoleMode(Out(), mode_);

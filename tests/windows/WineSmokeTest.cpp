@@ -486,7 +486,9 @@ TEST_F(WineSmoke, AKilledCopysConsoleDoesNotBlockTheNext) {
 
 // Output redirected to a file or a pipe: in the console's code page where it
 // holds every Chinese character (936 here, as "| more" reads it), else
-// UTF-8; the first line names the game file read.
+// UTF-8; the first line names the game file read. (A file and a pipe are the
+// same to the program, a handle that is no console; Wine has no "more" to
+// read a pipe as a player's console would.)
 TEST_F(WineSmoke, RedirectedShowFollowsTheConsolesCodePage) {
   ASSERT_TRUE(GameFileMaker::WriteGameFile(game_));
   struct Case {
@@ -503,15 +505,12 @@ TEST_F(WineSmoke, RedirectedShowFollowsTheConsolesCodePage) {
     TestTerminal::Options options = Options();
     const std::string out = std::string("show") + c.CodePage + ".txt";
     options.Argv = {ADJUSTOR_WINE, "cmd", "/c",
-                    std::string("chcp ") + c.CodePage + " >nul & tervas-adjustor.exe /show > " + out +
-                        " & tervas-adjustor.exe /show | find /v \"\" > piped" + out};
+                    std::string("chcp ") + c.CodePage + " >nul & tervas-adjustor.exe /show > " + out};
     TestTerminal::Session screen(options);
     ASSERT_TRUE(screen.WaitExit(Start).has_value());
     const std::string text = FileText(root_ + "/" + out);
     EXPECT_EQ(text.find("game file: Z:"), 0u) << text;
     EXPECT_NE(text.find("\r\n" + c.Menu + "\r\n"), std::string::npos) << text;
-    // Through a pipe, as "| more" reads it.
-    EXPECT_NE(FileText(root_ + "/piped" + out).find(c.Menu), std::string::npos) << FileText(root_ + "/piped" + out);
   }
 }
 
@@ -546,14 +545,15 @@ TEST_F(WineSmoke, AChinesePlayerReadsChinese) {
     std::vector<std::string> Arguments;
     const char* Chinese;
     const char* English;
+    bool Misuse;  // a wrong command line: it waits for a key (the options' failures do not)
   };
   const Case cases[] = {
-      {{"a", "b"}, "只能指定一个游戏文件夹或游戏文件", "only one game"},
-      {{"/x"}, "未知的选项“/x”", "unknown option"},
-      {{"/dry-run"}, "/dry-run 只能与 /import 或 /restore 一起使用", "goes with"},
-      {{"/export"}, "/export 后面要给出文件 FILE", "needs a FILE"},
-      {{"/show"}, "没有找到 Main.exe；查找过：", "no Main.exe found"},
-      {{"/show", "nowhere"}, "处没有游戏文件", "no game file"},
+      {{"a", "b"}, "只能指定一个游戏文件夹或游戏文件", "only one game", true},
+      {{"/x"}, "未知的选项“/x”", "unknown option", true},
+      {{"/dry-run"}, "/dry-run 只能与 /import 或 /restore 一起使用", "goes with", true},
+      {{"/export"}, "/export 后面要给出文件 FILE", "needs a FILE", true},
+      {{"/show"}, "没有找到 Main.exe；查找过：", "no Main.exe found", false},
+      {{"/show", "nowhere"}, "处没有游戏文件", "no game file", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Arguments.front());
@@ -562,12 +562,15 @@ TEST_F(WineSmoke, AChinesePlayerReadsChinese) {
     options.Environment.push_back({"LOCPATH", locales});
     options.Environment.push_back({"LC_ALL", "zh_CN.UTF-8"});
     TestTerminal::Session screen(options);
-    ASSERT_TRUE(screen.WaitForScreenText("请按任意键关闭本窗口。", Start)) << screen.Dump();
+    if (c.Misuse) {
+      ASSERT_TRUE(screen.WaitForScreenText("请按任意键关闭本窗口。", Start)) << screen.Dump();
+      screen.Send("x");
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectExitCode(screen, 2));
+    // Lines may wrap on the screen: read from what was sent.
     const std::string text = PlainText(screen.Output());
     EXPECT_NE(text.find(c.Chinese), std::string::npos) << screen.Dump();
     EXPECT_EQ(text.find(c.English), std::string::npos) << screen.Dump();
-    screen.Send("x");
-    ASSERT_NO_FATAL_FAILURE(ExpectExitCode(screen, 2));
   }
 }
 

@@ -82,9 +82,8 @@ bool ClaimSingleInstance() {
     return true;
   }
   if (mutex != nullptr) CloseHandle(mutex);
-  // The one line a second copy writes, kept in a console opened for it alone.
+  // The one line a second copy writes; the screen is left alone.
   PrintError(Say(Message::SecondCopy) + "\n");
-  KeepErrorReportVisible();
   return false;
 }
 

@@ -192,9 +192,11 @@ TEST_F(WineSmoke, ASecondCopyEndsAtOnceWithoutWriting) {
   TestTerminal::Session first(Options());
   ASSERT_NO_FATAL_FAILURE(WaitMainMenu(first));
 
+  // One line on standard error, nothing of the program's screen.
   TestTerminal::Session second(Options());
   ASSERT_NO_FATAL_FAILURE(ExpectExitCode(second, 0));
-  for (int row = 0; row < 25; ++row) EXPECT_EQ(second.RowText(row), "") << second.Dump();
+  EXPECT_EQ(second.RowText(0), "another copy is already running") << second.Dump();
+  for (int row = 1; row < 25; ++row) EXPECT_EQ(second.RowText(row), "") << second.Dump();
 
   ASSERT_NO_FATAL_FAILURE(AnswerYes(first, "0", "[0]"));
   ASSERT_NO_FATAL_FAILURE(ExpectExitCode(first, 0));
@@ -228,7 +230,7 @@ TEST_F(WineSmoke, EndedInputEndsTheRunWithAnError) {
   // that changed, so where the report wraps its parts land between the menu's
   // rows; the text it sent to the terminal, without control sequences and
   // line ends, holds the report whole.
-  EXPECT_NE(PlainText(screen.Output()).find("std::runtime_error: standard input has ended or cannot be read"),
+  EXPECT_NE(PlainText(screen.Output()).find("tervas-adjustor: the run ended on an error: standard input has ended or cannot be read"),
             std::string::npos)
       << screen.Dump();
   EXPECT_NE(screen.Output().find("Parameter Adjustor for Tervaskolmirand"), std::string::npos)

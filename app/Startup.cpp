@@ -40,7 +40,7 @@ void ShowFailure(std::string_view message, const std::string& note) {
   std::cout << "请按回车键退出..." << std::flush;
   wConsole::WaitKey(true);
   wConsole::EndSession();
-  ReportError(note);
+  PrintError(note + "\n");
   // A console opened for this run alone closes with it: the note of where
   // the program looked stays until a key is pressed.
   KeepErrorReportVisible();

@@ -3,34 +3,29 @@
 // terminal (in a Windows console opened just for the program they wait for a
 // key, as an error report does). A failed write to the screen or read of the keyboard is an error
 // like any other that nothing catches: the terminal is given back first, then
-// the error is reported on stderr and the run ends with exit code 1.
-#include <cxxabi.h>
-
+// the error is reported on stderr in the player's language (a line of the
+// message table, never an exception's type) and the run ends with exit code 1.
 #include <cstdlib>
 #include <exception>
 #include <iostream>
-#include <memory>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 #include "Program.h"
 #include "Startup.h"
 #include "cli/CommandLine.h"
 #include "cli/CommandTable.h"
+#include "cli/Messages.h"
 #include "platform/PlainText.h"
 #include "platform/Process.h"
 #include "wConsole.h"
 
 namespace {
 
-// The readable name of an exception's type, e.g. "std::runtime_error".
-std::string KindOf(const std::exception& error) {
-  const char* mangled = typeid(error).name();
-  int status = 0;
-  std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
-  return status == 0 && readable ? readable.get() : mangled;
-}
+// A line of the message table on standard error, after the program's name.
+// An error's own text is put in as it is: the program's own errors carry a
+// line of the table, the system's a short English one.
+void Report(const std::string& gbk) { Adjustor::PrintError(std::string(Adjustor::ProgramName) + ": " + gbk + "\n"); }
 
 // The menus: a failed write to the screen is an error that ends the run.
 int RunScreens(const Adjustor::CommandLine& line) {
@@ -52,7 +47,7 @@ int main(int argc, char** argv) {
   try {
     arguments = Adjustor::ProgramArguments(argc, argv);
   } catch (const std::exception& error) {
-    Adjustor::ReportError(std::string(Adjustor::ProgramName) + ": " + error.what());
+    Report(Adjustor::Say(Adjustor::Message::RunEnded, {error.what()}));
     Adjustor::KeepErrorReportVisible();
     return Adjustor::ExitFailure;
   }
@@ -60,13 +55,17 @@ int main(int argc, char** argv) {
   Adjustor::RecogniseDroppedSettingsFile(line);
   try {
     return Adjustor::RunCommandLine(line, RunScreens);
+  } catch (const std::ios_base::failure&) {
+    wConsole::EndSession();
+    Report(Adjustor::Say(Adjustor::Message::ScreenLost));
+    Adjustor::KeepErrorReportVisible();
   } catch (const std::exception& error) {
     wConsole::EndSession();
-    Adjustor::ReportError(KindOf(error) + ": " + error.what());
+    Report(Adjustor::Say(Adjustor::Message::RunEnded, {error.what()}));
     Adjustor::KeepErrorReportVisible();
   } catch (...) {
     wConsole::EndSession();
-    Adjustor::ReportError("unknown error: the run ended on an error of no known kind");
+    Report(Adjustor::Say(Adjustor::Message::UnknownError));
     Adjustor::KeepErrorReportVisible();
   }
   return Adjustor::ExitUncaught;

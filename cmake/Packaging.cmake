@@ -1,8 +1,9 @@
 # Packages made with CPack (scripts/package.sh makes both):
 #   - the Windows build: a zip with tervas-adjustor.exe (the 64-bit build,
 #     stripped), the 32-bit build beside it as tervas-adjustor-32bit.exe when
-#     ADJUSTOR_PACKAGE_32BIT_EXE names it (already stripped), README.txt and a
-#     sample tervas-adjustor.ini, all at the top of the archive;
+#     ADJUSTOR_PACKAGE_32BIT_EXE names it (already stripped), README.txt, the
+#     licence LICENSE.txt and a sample tervas-adjustor.ini, all at the top of
+#     the archive;
 #   - the POSIX build: a Debian package that installs the program (stripped,
 #     built with the distribution's hardening flags) as /usr/bin/tervas-adjustor,
 #     its manual page tervas-adjustor(1), and under /usr/share/doc/tervas-adjustor
@@ -151,6 +152,8 @@ if(WIN32)
   # The players' readme (CRLF, UTF-8 with BOM, for Notepad), not the developers' README.md.
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/README.txt ${PROJECT_SOURCE_DIR}/packaging/tervas-adjustor.ini
           DESTINATION .)
+  # The licence beside it, under a name Windows opens with a double-click.
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
   set(CPACK_GENERATOR ZIP)
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     set(CPACK_SYSTEM_NAME win32)

@@ -210,12 +210,12 @@ std::string ScreenRenderer::Frame(const ScreenGrid& grid, int rows) {
 }
 
 std::string SizeNotice(TextCodec& codec, int width, int height, int neededWidth, int neededHeight) {
-  const auto size = [](int w, int h) { return std::to_string(w) + " x " + std::to_string(h); };
+  const auto size = [](int w, int h) { return std::to_string(w) + " 列、" + std::to_string(h) + " 行"; };
   std::string out(ClearScreen);
-  out += codec.ToTerminal("窗口太小，需要 " + size(neededWidth, neededHeight));
+  out += codec.ToTerminal("窗口太小：至少要 " + size(neededWidth, neededHeight));
   out += "\x1b[2;1H";
   // The cursor stays after the text, where it covers nothing.
-  out += codec.ToTerminal("现在是 " + size(width, height));
+  out += codec.ToTerminal("现在是 " + size(width, height) + "，请把窗口调大");
   return out;
 }
 

@@ -86,7 +86,7 @@ trap 'rm -rf "$unpacked"' EXIT
 echo "== Checking $(basename "$zip")"
 (cd "$unpacked" && mkdir zip && cd zip && unzip -q "$zip")
 members=$(cd "$unpacked/zip" && find . -type f | sort | tr '\n' ' ')
-[ "$members" = "./README.txt ./tervas-adjustor-32bit.exe ./tervas-adjustor.exe ./tervas-adjustor.ini " ] ||
+[ "$members" = "./LICENSE.txt ./README.txt ./tervas-adjustor-32bit.exe ./tervas-adjustor.exe ./tervas-adjustor.ini " ] ||
   fail "$(basename "$zip") holds $members"
 # The main program is the 64-bit build, the other the 32-bit one; both stripped.
 file "$unpacked/zip/tervas-adjustor.exe" | grep -q 'PE32+ executable (console) x86-64' ||

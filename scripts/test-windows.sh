@@ -5,7 +5,9 @@
 # the unit tests of the Windows backends (cross-built, run under Wine through
 # the toolchain's emulator, each case on its own) and the end-to-end smoke
 # test of tervas-adjustor.exe on a pseudo-terminal (a native test program,
-# BUILD_DIR/e2e*, that runs the .exe under Wine). The 32-bit tests need Wine's 32-bit loader (Debian: wine32 of
+# BUILD_DIR/e2e*, that runs the .exe under Wine), and the smoke test once more
+# on the exe the zip ships (BUILD_DIR/release64: the Release build, stripped
+# as the package strips it). The 32-bit tests need Wine's 32-bit loader (Debian: wine32 of
 # the i386 architecture, on a kernel that runs 32-bit code); without one the
 # 32-bit build is still built with every warning an error, and the script
 # says that its tests were not run. Where the kernel runs 32-bit programs (a
@@ -81,7 +83,24 @@ cross_build() {
   ctest --test-dir "$build/e2e$bits" --output-on-failure --timeout 600 -R '^(wine_prefix_e2e|test_windows_e2e)$'
 }
 
+# release_smoke: the exe the zip ships (the 64-bit Release build with the
+# packages' settings, installed, which strips it) driven by the same smoke
+# test: stripping or the release's optimisation must not change a thing.
+release_smoke() {
+  echo "== The zip's tervas-adjustor.exe (64-bit Release, stripped) under Wine on a pseudo-terminal"
+  cmake -S . -B "$build/release64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DADJUSTOR_BUILD_TESTS=OFF -DCMAKE_PROJECT_INCLUDE="$root/cmake/Packaging.cmake" >/dev/null
+  cmake --build "$build/release64" -j "$jobs" --target tervas-adjustor
+  rm -rf "$build/release64/staged"
+  cmake --install "$build/release64" --prefix "$build/release64/staged" >/dev/null
+  cmake -S . -B "$build/e2e-release64" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DADJUSTOR_WINE="$wine64" \
+    -DADJUSTOR_WINDOWS_EXE="$build/release64/staged/tervas-adjustor.exe" -DADJUSTOR_WINEPREFIX="$prefix" >/dev/null
+  cmake --build "$build/e2e-release64" -j "$jobs" --target test_windows_e2e
+  ctest --test-dir "$build/e2e-release64" --output-on-failure --timeout 600 -R '^(wine_prefix_e2e|test_windows_e2e)$'
+}
+
 cross_build 64 toolchain-mingw64.cmake "$wine64"
+release_smoke
 untested=
 cross_build 32 toolchain-mingw32.cmake "$wine32" || untested=" (32-bit tests not run: no 32-bit Wine)"
 

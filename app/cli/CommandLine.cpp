@@ -111,8 +111,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool sla
       return Misuse(Say(Message::UnknownOption, {NativeToGbk(WithoutControlBytes(argument))}));
     }
     if (option == nullptr) {
-      if (argument.empty()) return Misuse("an empty game directory names nothing");
-      if (line.GameArgument) return Misuse("only one game directory or game file can be given");
+      if (argument.empty()) return Misuse(Say(Message::EmptyGameArgument));
+      if (line.GameArgument) return Misuse(Say(Message::OneGameOnly));
       line.GameArgument = argument;
       continue;
     }
@@ -127,24 +127,24 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool sla
       continue;
     }
     if (line.What != Request::Run && line.What != option->What) {
-      return Misuse(Named(EntryFor(line.What)->Long, slashOptions) + " and " + Named(option->Long, slashOptions) +
-                    " cannot be given together");
+      return Misuse(
+          Say(Message::NotTogether, {Named(EntryFor(line.What)->Long, slashOptions), Named(option->Long, slashOptions)}));
     }
     if (!option->Operand.empty()) {
-      if (line.What == option->What) return Misuse(Named(option->Long, slashOptions) + " takes one file only");
+      if (line.What == option->What) return Misuse(Say(Message::TakesOneFile, {Named(option->Long, slashOptions)}));
       // On Windows a slash option in FILE's place ("/export /dry-run") is a
       // FILE left out, not a file to write at the root of the drive.
       if (index + 1 == arguments.size() || arguments[index + 1].empty() ||
           (slashOptions && LooksLikeSlashOption(arguments[index + 1]))) {
-        return Misuse(Named(option->Long, slashOptions) + " needs a FILE (\"-\" for standard output or input)");
+        return Misuse(Say(Message::NeedsFile, {Named(option->Long, slashOptions)}));
       }
       line.SettingsFile = arguments[++index];
     }
     line.What = option->What;
   }
   if (line.DryRun && line.What != Request::Import && line.What != Request::Restore) {
-    return Misuse(Named("--dry-run", slashOptions) + " goes with " + Named("--import", slashOptions) + " or " +
-                  Named("--restore", slashOptions));
+    return Misuse(Say(Message::DryRunGoesWith, {Named("--dry-run", slashOptions), Named("--import", slashOptions),
+                                                Named("--restore", slashOptions)}));
   }
   return line;
 }

@@ -28,6 +28,7 @@
 #include "cli/SettingsFile.h"
 #include "cli/SettingsFileIo.h"
 #include "cli/SettingLabels.h"
+#include "locate/FailureNote.h"
 #include "cli/SettingsText.h"
 #include "settings/SettingsModel.h"
 #include "SharedState.h"
@@ -71,7 +72,12 @@ bool LoadGameFile(const std::optional<std::string>& gameArgument) {
     const PathKind kind = KindOf(GamePath);
     std::string bytes;
     if (kind == PathKind::Missing) {
-      Complain(gameArgument ? Say(Message::NoGameFileAt, {Shown(*gameArgument)}) : Say(Message::NoGameFile));
+      // Without an argument the search found nothing: where it looked.
+      if (gameArgument) {
+        Complain(Say(Message::NoGameFileAt, {Shown(*gameArgument)}));
+      } else {
+        PrintError(NotFoundNote(game.Looked) + "\n");
+      }
     } else if (kind != PathKind::File || ReadSettingsBytes(GamePath, 0, bytes) == ReadOutcome::NoPermission) {
       Complain(Say(Message::GameUnreadable, {Shown(GamePath)}));
     } else {
@@ -124,7 +130,7 @@ std::string ChangeLines(const std::vector<std::string>& before, const xData::Par
   for (std::size_t index = 0; index < after.size(); ++index) {
     const Setting& setting = AllSettings()[index];
     if (before[index] != after[index]) {
-      lines += std::string(setting.Name) + ": " + before[index] + " -> " + after[index] + "\n";
+      lines += Say(Message::ValueChange, {setting.Name, before[index], after[index]}) + "\n";
       continue;
     }
     const int bytes = SettingBytesDiffering(setting, tableBefore, xData::CurrentTable);
@@ -412,7 +418,7 @@ int ShowSettings(const CommandLine& line) {
   }
   closePart();
   text += Say(Message::RuleFingerprint, {FingerprintText(FingerprintOf(RuleBytesOf(xData::CurrentTable, *correction)))}) + "\n";
-  PrintText(text);  // a failed write is told at the end (CheckStandardOutput)
+  PrintText(GameFileLine() + text);  // a failed write is told at the end (CheckStandardOutput)
   return ExitOrderly;
 }
 
@@ -470,14 +476,16 @@ int ExportSettings(const CommandLine& line) {
     }
   }
   std::vector<std::string> warnings;
-  // Standard output is a text stream: on Windows a console or the stdio text
-  // mode turns "\n" into CRLF itself.
+  // Standard output gets the bytes a file gets (mark and line ends
+  // included), so that "--export - > FILE" gives what "--export FILE" does;
+  // the game file read is named on standard error, beside them.
   const std::optional<xData::CorrectionState> correction = GameCorrection();
   if (!correction) return ExitFailure;
-  const std::string text = ExportText(*correction, toStandardOutput ? "\n" : ExportLineEnd, warnings);
+  const std::string text = ExportText(*correction, ExportLineEnd, warnings);
   for (const std::string& warning : warnings) Complain(warning);
   if (toStandardOutput) {
-    WriteText(StandardStream::Output, text, TextForm::Utf8);  // a failure is told at the end
+    PrintError(GameFileLine());
+    WriteText(StandardStream::Output, std::string(ExportMark) + text, TextForm::Utf8);  // a failure is told at the end
     return ExitOrderly;
   }
   if (!ReplaceFileWhole(target.Path, std::string(ExportMark) + text)) {

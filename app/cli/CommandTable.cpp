@@ -52,15 +52,15 @@ constexpr CommandEntry Entries[] = {
      "writes nothing, runs beside an open adjustor",
      "按菜单的样子列出每项设置，修正是已生效、未生效还是部分生效，\n"
      "以及游戏的指纹（指纹相同即规则相同）；\n"
-     "不写入任何文件，本程序正在运行时也可使用",
+     "不写入任何文件；本程序的菜单开着时也可使用",
      "--show @GAME@"},
     {"", "--export", "FILE", Request::Export, nullptr, ExportSettings, "[GAME]",
      "write the settings and the correction to FILE (UTF-8,\n"
      "\"name = value\" lines, # comments); FILE \"-\" is standard\n"
      "output; never the game file, its backup, or a file this\n"
      "program did not write",
-     "把设置和修正写入文本文件 FILE（UTF-8，每行\"名称 = 值\"）；\n"
-     "FILE 为\"-\"时写到标准输出；不会写到游戏文件、它的备份，\n"
+     "把设置和修正写入文本文件 FILE（UTF-8，每行“名称 = 值”）；\n"
+     "FILE 为“-”时写到标准输出；不会写到游戏文件、它的备份，\n"
      "或不是本程序写的文件",
      "--export rules.txt"},
     {"", "--import", "FILE", Request::Import, nullptr, ImportSettings, "[GAME] [--dry-run]",

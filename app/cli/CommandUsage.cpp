@@ -1,12 +1,14 @@
-// The usage text, made from the command table: the forms, the options each
-// with its one example, and a pointer to where the files, the lock, the
-// search order and the exit codes are told (the manual page on POSIX,
-// README.txt on Windows), so that they are stated once.
+// The usage text, made from the command table and the message table: the
+// forms, the options each with its one example, and a pointer to where the
+// files, the lock, the search order and the exit codes are told (the manual
+// page on POSIX, README.txt on Windows), so that they are stated once. POSIX
+// writes it in the player's language, Windows in Chinese, then English.
 #include <string>
 #include <string_view>
 
 #include "cli/CommandLine.h"
 #include "cli/CommandTable.h"
+#include "cli/Messages.h"
 
 namespace Adjustor {
 
@@ -91,7 +93,9 @@ std::string Synopsis(const Dialect& dialect, std::string_view first) {
   return out;
 }
 
-std::string Options(const Dialect& dialect) {
+// Every option with its help: on Windows in Chinese, then in English; on
+// POSIX in the player's language.
+std::string Options(const Dialect& dialect, Language language) {
   std::string out;
   for (const CommandEntry& entry : CommandEntries()) {
     const std::string form = "  " + FormOf(entry, dialect) + " ";
@@ -99,56 +103,43 @@ std::string Options(const Dialect& dialect) {
       out += Indented(InDialect(entry.HelpChinese, dialect), form);
       out += Indented(InDialect(entry.Help, dialect), "");
     } else {
-      out += Indented(entry.Help, form);
+      out += Indented(language == Language::Chinese ? entry.HelpChinese : entry.Help, form);
     }
     out += Indented("  " + std::string(dialect.Command) + " " + InDialect(entry.Example, dialect), "");
   }
   return out;
 }
 
+// A heading word with its colon, as each language writes it; a text that
+// follows on its line comes after a blank in English, at once in Chinese.
+std::string Heading(Language language, Message word, bool textFollows = false) {
+  if (language == Language::Chinese) return SayIn(language, word) + "：";
+  return SayIn(language, word) + (textFollows ? ": " : ":");
+}
+
+// The POSIX text in the player's language (the locale's).
 std::string PosixUsage() {
-  return Synopsis(Posix, "Usage: ") +
-         "\n"
-         "Changes rules of the DOS game Tervaskolmirand inside its Main.exe, in\n"
-         "Chinese menus on the terminal (80 x 24 at least, UTF-8 or GBK).\n"
-         "GAME-DIR (GAME below) names the directory that holds Main.exe, PATH-TO-Main.exe\n"
-         "the game file itself; without them the program looks for Main.exe by itself.\n"
-         "\n"
-         "Options:\n" +
-         Options(Posix) +
-         "  --               end of options: a path beginning with '-' may follow\n"
-         "\n"
-         "Keys: the digits pick menu entries, S saves, D restores the defaults, H shows\n"
-         "hints, 0, Backspace or Esc go back or leave. Questions take Y, N or Esc;\n"
-         "numbers are typed and ended with Enter.\n"
-         "\n"
-         "Where Main.exe is looked for, the files (the backup, the .ini, the lock) and\n"
-         "the exit status: see the manual page, man tervas-adjustor.\n";
+  const Language language = PlayersLanguage();
+  return Synopsis(Posix, Heading(language, Message::UsageHeading, true)) + "\n" + SayIn(language, Message::UsageAboutPosix) +
+         "\n" + Heading(language, Message::UsageOptionsHeading) + "\n" + Options(Posix, language) +
+         Indented(SayIn(language, Message::UsageEndOfOptions), "  -- ") + "\n" + SayIn(language, Message::UsageKeys) +
+         "\n" + SayIn(language, Message::UsageSeeManual);
+}
+
+// Both languages, Chinese first: a Windows help is read by whoever runs the
+// zip's program, whatever the system's language.
+std::string BothLanguages(Message message) {
+  return SayIn(Language::Chinese, message) + SayIn(Language::English, message);
 }
 
 std::string WindowsUsage() {
-  return Synopsis(Windows, "用法 Usage: ") +
-         "\n"
-         "修改 DOS 游戏 Tervaskolmirand 的执行文件 Main.exe 中的游戏规则，使用中文菜单。\n"
-         "GAME-DIR（下文的 GAME）是 Main.exe 所在的文件夹，PATH-TO-Main.exe 是游戏\n"
-         "文件本身；都不指定时，本程序自己查找 Main.exe。\n"
-         "Changes rules of the DOS game Tervaskolmirand inside its Main.exe, in\n"
-         "Chinese menus. GAME-DIR (GAME below) names the folder that holds Main.exe,\n"
-         "PATH-TO-Main.exe the game file itself; without them the program looks for\n"
-         "Main.exe by itself.\n"
-         "\n"
-         "选项 Options:\n" +
-         Options(Windows) +
-         "\n"
-         "按键：数字键选择菜单项，S 保存，D 恢复默认值，H 显示提示，0、退格键或 Esc\n"
-         "返回或退出。提问时按 Y、N 或 Esc；数值输入后按回车。\n"
-         "Keys: the digits pick menu entries, S saves, D restores the defaults, H shows\n"
-         "hints, 0, Backspace or Esc go back or leave. Questions take Y, N or Esc;\n"
-         "numbers are typed and ended with Enter.\n"
-         "\n"
-         "本程序在哪里查找 Main.exe、备份和 .ini 文件、各退出代码：见 README.txt。\n"
-         "Where Main.exe is looked for, the backup, the .ini file and the exit codes:\n"
-         "see README.txt.\n";
+  const std::string usage = SayIn(Language::Chinese, Message::UsageHeading) + " " +
+                            Heading(Language::English, Message::UsageHeading, true);
+  const std::string options = SayIn(Language::Chinese, Message::UsageOptionsHeading) + " " +
+                              Heading(Language::English, Message::UsageOptionsHeading);
+  return Synopsis(Windows, usage) + "\n" + BothLanguages(Message::UsageAboutWindows) + "\n" + options + "\n" +
+         Options(Windows, Language::Chinese) + "\n" + BothLanguages(Message::UsageKeys) + "\n" +
+         BothLanguages(Message::UsageSeeReadme);
 }
 
 }  // namespace

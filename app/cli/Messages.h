@@ -1,7 +1,10 @@
-// The messages of the command line's settings options, in the player's
-// language: Chinese for a Chinese player, English otherwise. One table holds
-// both texts of every message; names, values and paths are put into them as
-// they are, so a settings file and its messages read the same everywhere.
+// Every line the program writes for a player outside its menus, in the
+// player's language: Chinese for a Chinese player, English otherwise. One
+// table holds both texts of every message (checked as the program is
+// compiled: both there, the same placeholders in each); names, values and
+// paths are put into them as they are, so a settings file and its messages
+// read the same everywhere. The menus' own notes come from the table too,
+// always in Chinese, as the menus are.
 #pragma once
 
 #include <initializer_list>
@@ -112,11 +115,66 @@ enum class Message {
   AsCarried,
   AsCarriedOne,
   UnusualBytes,
+  // A wrong command line
+  EmptyGameArgument,
+  OneGameOnly,
+  NotTogether,
+  TakesOneFile,
+  NeedsFile,
+  DryRunGoesWith,
+  // The usage text
+  UsageHeading,
+  UsageAboutPosix,
+  UsageAboutWindows,
+  UsageOptionsHeading,
+  UsageEndOfOptions,
+  UsageKeys,
+  UsageSeeManual,
+  UsageSeeReadme,
+  // Start-up
+  SecondCopy,
+  NoInstanceLock,
+  TerminalTooDumb,
+  IniUnreadable,
+  // Where the game was looked for, after a failure screen
+  HowToNameTheGame,
+  NotFoundLooked,
+  NotFoundPassedOver,
+  NoGameFileAtNote,
+  NotAcceptedNote,
+  UnreadableNote,
+  TheWorkingDirectory,
+  // What a change tells besides its outcome
+  NoBackupNote,
+  UnlockedNote,
+  ChangedElsewhereNote,
+  SizeLimitNote,
+  CannotLockNote,
+  ValueChange,
+  // Errors that end a run
+  RunEnded,
+  UnknownError,
+  ScreenLost,
+  OwnPathNotGbk,
+  ArgumentNotGbk,
+  RangeTo,
+  // Two notes of a menu change on one row
+  NoBackupNoLockNote,
+  NoteSeparator,
 };
+
+enum class Language { English, Chinese };
 
 // The message's text in the player's language, GBK, with {1}, {2}... replaced
 // by the arguments in order.
 std::string Say(Message message, std::initializer_list<std::string_view> arguments = {});
+
+// The same in the language given: Chinese for the menus' notes, both in turn
+// for the Windows help.
+std::string SayIn(Language language, Message message, std::initializer_list<std::string_view> arguments = {});
+
+// The language Say uses.
+Language PlayersLanguage();
 
 // Whether the messages come in Chinese; decided once (see PlayerReadsChinese)
 // unless set here, as the tests do.

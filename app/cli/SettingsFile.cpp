@@ -186,7 +186,7 @@ std::string ExportText(const xData::CorrectionState& correction, std::string_vie
     inCorrectionMenu = title == correctionTitle;
     text += std::string(lineEnd) +
             CommentLine(title + " " + std::string(LabelOf(setting)) + ShownValueOf(setting, table).Text + "  " +
-                            Say(Message::Allowed, {RangeText(setting)}),
+                            Say(Message::Allowed, {RangeText(setting, Say(Message::RangeTo))}),
                         lineEnd);
     const std::string value = FileValueText(setting, table);
     if (IsUsualForm(setting, table)) {

@@ -1,7 +1,7 @@
 // The one line written to standard error after a failure screen, once the
 // terminal is given back: the screen's advice fits a copy beside the game, so
 // the line says what went wrong, where the program looked and how to name the
-// game directory instead.
+// game directory instead, in the player's language (GBK text).
 #pragma once
 
 #include <string>

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "cli/Messages.h"
+#include "platform/PlainText.h"
 #include "platform/Process.h"
 #include "xData.h"
 #include "xUnit.h"
@@ -33,19 +35,20 @@ std::string ParentCandidate(const std::string& programDirectory) {
 }
 
 // The bytes at the start of the .ini file, as many as its first line can take.
+// One that is there but cannot be read ends the run (see the header): the
+// error carries the player's line, which the program's entry prints.
 std::string ReadIniStart(const std::string& iniPath) {
+  const auto unreadable = [&] { return std::runtime_error(Say(Message::IniUnreadable, {NativeToGbk(iniPath)})); };
   std::error_code error;
   const auto status = std::filesystem::status(xUnit::NativePath(iniPath), error);
   // Something that is there but is no regular file (a directory, a FIFO, a
   // device) cannot be read as a settings file; a directory would even "open".
-  if (status.type() != std::filesystem::file_type::regular) {
-    throw std::runtime_error("cannot read " + iniPath + ": not a regular file");
-  }
+  if (status.type() != std::filesystem::file_type::regular) throw unreadable();
   std::ifstream in(xUnit::NativePath(iniPath), std::ios::binary);
-  if (!in.is_open()) throw std::runtime_error("cannot open " + iniPath);
+  if (!in.is_open()) throw unreadable();
   std::string bytes(IniStartBytes, '\0');
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (in.bad()) throw std::runtime_error("cannot read " + iniPath);
+  if (in.bad()) throw unreadable();
   bytes.resize(static_cast<std::size_t>(in.gcount()));
   return bytes;
 }

@@ -1,8 +1,12 @@
-// The notes of a change, from what xData reports of it. The notes are English
-// on both sides: the one for a missing backup names a command-line option,
-// and the others carry the system's own error text.
+// The notes of a change, from what xData reports of it, in words of the
+// message table: on standard error in the player's language, under a menu's
+// message in Chinese, as the menus are. A reason xData names (in English, for
+// logs and tests) is told in the player's words where it is one this program
+// knows: a file-size limit and a lock that failed.
 #include "menus/ChangeNotes.h"
 
+#include "Program.h"
+#include "cli/Messages.h"
 #include "platform/PlainText.h"
 #include "platform/Process.h"
 #include "xData.h"
@@ -11,56 +15,60 @@ namespace Adjustor {
 
 namespace {
 
-constexpr std::string_view UnlockedNote = "Main.exe cannot be locked here: written without a lock";
-constexpr std::string_view NoBackupNoLockNote = "no backup, no lock: --restore cannot undo this change";
-constexpr std::string_view NoBackupNoLockSlashNote = "no backup, no lock: /restore cannot undo this change";
-
-// Under a failure message when another program replaced, changed or held
-// Main.exe since start-up: this run's picture of the file is out of date.
-constexpr std::string_view ChangedElsewhereNote = "另一程序改动了Main.exe，重新启动本程序可看到它的现状。";
-
 // The menus' messages start at column 25; a note under one starts there too
 // and ends at the screen's edge.
 constexpr std::size_t NoteColumn = 25;
 constexpr std::size_t NoteWidth = 80 - NoteColumn;
 
-// A note longer than the row, cut at a character's start (the text is GBK:
-// a byte of 0x81 or above starts a two-byte character) with "..." at its end,
-// so that the row never ends in half a character and a cut note shows it was
-// cut.
-std::string ShortenedNote(const std::string& text) {
+// The words xData's reasons begin with (GameFile.cpp), and what follows them.
+constexpr std::string_view SizeLimitStart = "file-size limit: offset ";
+constexpr std::string_view SizeLimitEnd = " cannot be written";
+constexpr std::string_view LockStart = "cannot lock Main.exe: ";
+
+// xData's reason in the language's words; one it does not know as it is.
+std::string ReasonIn(Language language, const std::string& why) {
+  if (why.starts_with(SizeLimitStart) && why.ends_with(SizeLimitEnd)) {
+    const std::string offset =
+        why.substr(SizeLimitStart.size(), why.size() - SizeLimitStart.size() - SizeLimitEnd.size());
+    return SayIn(language, Message::SizeLimitNote, {offset});
+  }
+  if (why.starts_with(LockStart)) return SayIn(language, Message::CannotLockNote, {why.substr(LockStart.size())});
+  return why;
+}
+
+std::string NoBackupIn(Language language) {
+  return SayIn(language, Message::NoBackupNote, {SlashOptions ? "/restore" : "--restore"});
+}
+
+void Tell(const std::string& gbk) { PrintError(std::string(ProgramName) + ": " + gbk + "\n"); }
+
+// The first columns of a GBK text that fit, a double-byte character kept whole.
+std::string Fitted(const std::string& gbk, std::size_t columns) {
   std::size_t end = 0;
-  while (end < text.size()) {
-    const std::size_t width = static_cast<unsigned char>(text[end]) >= 0x81 ? 2 : 1;
-    if (end + width > NoteWidth - 3) break;
+  while (end < gbk.size()) {
+    const std::size_t width = static_cast<unsigned char>(gbk[end]) >= 0x81 ? 2 : 1;
+    if (end + width > columns) break;
     end += width;
   }
-  return text.substr(0, end) + "...";
+  return gbk.substr(0, end);
 }
 
 }  // namespace
 
-std::string_view NoBackupNote() {
-  return SlashOptions ? "no backup: /restore cannot undo this change" : "no backup: --restore cannot undo this change";
-}
-
-namespace {
-
-void Say(std::string_view text) { ReportError("tervas-adjustor: " + std::string(text)); }
-
-}  // namespace
+std::string NoBackupNote(Language language) { return NoBackupIn(language); }
 
 bool SayNoBackupAhead(const std::string& path) {
   if (!xData::NoBackupForeseen(path)) return false;
-  Say(NoBackupNote());
+  Tell(NoBackupIn(PlayersLanguage()));
   return true;
 }
 
 void SayWhatTheChangeTells(bool noBackupSaid) {
   const xData::WriteReport& report = xData::LastWriteReport();
-  if (!report.Why.empty()) Say(report.Why);
-  if (report.Unlocked) Say(UnlockedNote);
-  if (report.NoBackup && !noBackupSaid) Say(NoBackupNote());
+  const Language language = PlayersLanguage();
+  if (!report.Why.empty()) Tell(ReasonIn(language, report.Why));
+  if (report.Unlocked) Tell(SayIn(language, Message::UnlockedNote));
+  if (report.NoBackup && !noBackupSaid) Tell(NoBackupIn(language));
 }
 
 std::string_view MenuNoteOfTheChange() {
@@ -71,24 +79,26 @@ std::string_view MenuNoteOfTheChange() {
   // in one short line.
   std::string text;
   if (report.Outcome == xData::WriteOutcome::ChangedElsewhere) {
-    text = ChangedElsewhereNote;
+    text = SayIn(Language::Chinese, Message::ChangedElsewhereNote);
   } else if (!report.Why.empty()) {
-    text = report.Why;
+    text = ReasonIn(Language::Chinese, report.Why);
   }
-  std::string_view more;
+  std::string more;
   if (report.NoBackup && report.Unlocked) {
-    more = SlashOptions ? NoBackupNoLockSlashNote : NoBackupNoLockNote;
+    more = SayIn(Language::Chinese, Message::NoBackupNoLockNote, {SlashOptions ? "/restore" : "--restore"});
   } else if (report.NoBackup) {
-    more = NoBackupNote();
+    more = NoBackupIn(Language::Chinese);
   } else if (report.Unlocked) {
-    more = UnlockedNote;
+    more = SayIn(Language::Chinese, Message::UnlockedNote);
   }
   if (!more.empty()) {
-    if (!text.empty()) text += "; ";
+    if (!text.empty()) text += SayIn(Language::Chinese, Message::NoteSeparator);
     text += more;
   }
   if (text.empty()) return {};
-  note = std::string(NoteColumn, ' ') + (text.size() > NoteWidth ? ShortenedNote(text) : text);
+  // A note longer than the row is cut at a character's start and ends in
+  // "...", so a cut note shows that it was cut.
+  note = std::string(NoteColumn, ' ') + (text.size() > NoteWidth ? Fitted(text, NoteWidth - 3) + "..." : text);
   return note;
 }
 

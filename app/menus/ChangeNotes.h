@@ -6,11 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "cli/Messages.h"
+
 namespace Adjustor {
 
 // The line a change prints when it leaves no backup to restore, naming the
-// option in the platform's form ("/restore" on Windows).
-std::string_view NoBackupNote();
+// option in the platform's form ("/restore" on Windows), in the language given.
+std::string NoBackupNote(Language language);
 
 // Before a command-line change of path (a dry run too): says on standard
 // error that the change will leave no backup, when that is known before it is

@@ -12,7 +12,9 @@ namespace Adjustor {
 enum class StandardStream { Output, Error };
 
 // What a text's bytes are. Gbk: the program's own texts (menus, messages).
-// Utf8: text made for files that travel (the settings file). Native: text
+// Utf8: the bytes of a file that travels (the settings file, with the
+// platform's mark and line ends), which a file or pipe gets exactly as the
+// file holds them and a console or terminal shows as text. Native: text
 // that carries file names as the system gives them: raw bytes on POSIX
 // (file names are the system's bytes), the program's GBK on Windows.
 enum class TextForm { Gbk, Utf8, Native };
@@ -21,8 +23,9 @@ enum class TextForm { Gbk, Utf8, Native };
 // flushes it. POSIX: Gbk text in the terminal's encoding (GBK for a GBK,
 // GB2312 or GB18030 locale, else UTF-8), Utf8 and Native bytes as they are.
 // Windows: a console gets wide characters, which it shows in any code page;
-// a file or pipe gets UTF-8, which holds every character (a code page may
-// not), whatever the console's code page. False when the write failed.
+// a file or pipe gets Gbk and Native text in the console's code page where
+// that holds every character (936, 54936, 65001), else in UTF-8, and Utf8
+// bytes as they are. False when the write failed.
 bool WriteText(StandardStream stream, std::string_view text, TextForm form = TextForm::Gbk);
 
 // What became of the text written to standard output: all of it arrived, or

@@ -1,10 +1,16 @@
 // Windows: the conversions go through UTF-16 with the code page functions. A
 // console gets its text as UTF-16, which it shows in any code page. A file
-// or pipe gets UTF-8: the console's code page (437, 850, 1252...) has no form
-// for a Chinese character and would turn it into "?", while UTF-8 holds every
-// one, is what the settings file is written in (so "/export - > file" gives
-// the file "/export file" gives), and is read by Notepad and PowerShell.
+// or pipe gets one rule: the console's code page where it can hold every
+// character (936 and 54936, the Chinese ones, and 65001, UTF-8), so that
+// "| more" and "> file" read right where the player reads them; UTF-8
+// elsewhere (437, 850, 1252... have no Chinese characters and would turn
+// each into "?"), which Notepad and PowerShell read. A settings file's bytes
+// (TextForm::Utf8) go to a file or pipe exactly as the file holds them, mark
+// and CR LF included, so "/export - > f.txt" gives what "/export f.txt" does.
 #include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -89,13 +95,38 @@ void NoteLoss(StandardStream stream, OutputLoss loss) {
 
 }  // namespace
 
+namespace {
+
+// The code page of text redirected to a file or pipe (see above); without a
+// console (0) UTF-8.
+UINT RedirectedCodePage() {
+  const UINT console = GetConsoleOutputCP();
+  return console == 936 || console == 54936 || console == CP_UTF8 ? console : CP_UTF8;
+}
+
+// A settings file's bytes as a console shows them: its mark and the CR of
+// its line ends are no text (the console's line end is added again).
+std::string AsConsoleText(std::string_view fileBytes) {
+  if (fileBytes.starts_with("\xEF\xBB\xBF")) fileBytes.remove_prefix(3);
+  std::string text;
+  text.reserve(fileBytes.size());
+  for (std::size_t i = 0; i < fileBytes.size(); ++i) {
+    if (fileBytes[i] == '\r' && i + 1 < fileBytes.size() && fileBytes[i + 1] == '\n') continue;
+    text += fileBytes[i];
+  }
+  return text;
+}
+
+}  // namespace
+
 bool WriteText(StandardStream stream, std::string_view text, TextForm form) {
   std::FILE* file = stream == StandardStream::Output ? stdout : stderr;
   const HANDLE handle = GetStdHandle(stream == StandardStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
-  const UINT from = form == TextForm::Utf8 ? CP_UTF8 : Gbk;
+  const bool fileBytes = form == TextForm::Utf8;
+  const UINT from = fileBytes ? CP_UTF8 : Gbk;
   std::fflush(file);
   if (IsConsole(handle)) {
-    const std::wstring wide = WithConsoleLineEnds(Wide(text, from));
+    const std::wstring wide = WithConsoleLineEnds(Wide(fileBytes ? AsConsoleText(text) : std::string(text), from));
     DWORD written = 0;
     const bool shown =
         wide.empty() || (WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) != 0 &&
@@ -103,10 +134,15 @@ bool WriteText(StandardStream stream, std::string_view text, TextForm form) {
     if (!shown) NoteLoss(stream, LossOfConsoleWrite(GetLastError()));
     return shown;
   }
-  const std::string bytes = from == CP_UTF8 ? std::string(text) : Narrow(Wide(text, from), CP_UTF8);
+  const std::string bytes = fileBytes ? std::string(text) : Narrow(Wide(text, from), RedirectedCodePage());
+  // A file's bytes pass the stdio text mode untouched, which would make its
+  // CR LF into CR CR LF.
+  const int previousMode = fileBytes ? _setmode(_fileno(file), _O_BINARY) : -1;
   errno = 0;
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
-  if (!written) NoteLoss(stream, LossOfErrno(errno));
+  const int error = errno;
+  if (previousMode != -1) _setmode(_fileno(file), previousMode);
+  if (!written) NoteLoss(stream, LossOfErrno(error));
   return written;
 }
 

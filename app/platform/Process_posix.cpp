@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "Program.h"
+#include "cli/Messages.h"
 #include "platform/PlainText.h"
 #include "platform/Process.h"
 
@@ -150,7 +151,7 @@ int OpenLockFile(const std::string& path, std::string& why) {
 }
 
 void SayNoLock(const std::string& why) {
-  ReportError(std::string(ProgramName) + ": no single-instance lock (" + why + "); running without it");
+  PrintError(std::string(ProgramName) + ": " + Say(Message::NoInstanceLock, {NativeToGbk(why)}) + "\n");
 }
 
 }  // namespace
@@ -175,7 +176,7 @@ bool ClaimSingleInstance() {
     close(fd);
     if (error == EWOULDBLOCK) {
       // The one line a second copy writes; the screen stays untouched.
-      ReportError("another copy is already running");
+      PrintError(Say(Message::SecondCopy) + "\n");
       return false;
     }
     // A file system without locks: the test cannot be made.
@@ -205,9 +206,7 @@ bool TerminalCanShowScreens() {
   // An unset TERM is taken for an ANSI terminal, as most terminals are.
   const char* term = std::getenv("TERM");
   if (term == nullptr || std::string_view(term) != "dumb") return true;
-  ReportError(
-      "Tervaskolmirand Adjustor needs a terminal that can show full-screen text, which TERM=dumb "
-      "cannot; run it in another terminal, or set TERM to this terminal's type.");
+  PrintError(Say(Message::TerminalTooDumb) + "\n");
   return false;
 }
 

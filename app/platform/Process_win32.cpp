@@ -1,16 +1,14 @@
 // Single instance and own path on Windows.
 //
-// A running copy is known by its console window's title: a top-level window
-// titled "Tervaskolmirand Adjustor", of any class, means another copy. This
-// copy's own console window never counts: a console keeps the title an
-// earlier program gave it when that program did not give it back (a copy
-// that crashed, another program), and a copy started there must still run.
-//
-// A console without a window of its own (a pseudo-console of a terminal
-// application, a console shown on a Unix terminal) carries its title nowhere
-// that FindWindowA looks, so each copy also holds a named mutex of the same
-// name for its whole life; the system drops it however the process ends, so
-// a crash never leaves a stale claim behind.
+// A running copy holds a named mutex, "Local\Tervaskolmirand Adjustor", for
+// its whole life; the system drops it however the process ends, so a copy
+// ended by Task Manager or a crash leaves no claim behind. A console window
+// titled "Tervaskolmirand Adjustor" is no proof of a copy: a console keeps
+// the title a program gave it when that program could not give it back
+// (ended from outside, crashed). So a window with the title counts only
+// where no mutex can be made at all; wherever the mutex is free, the copies
+// that left such titles have ended, and the title is taken over (and given
+// back at the end as usual).
 //
 // Paths are GBK text, as every text of the program; the system is asked with
 // wide characters, so a path with Chinese characters works whatever the
@@ -33,6 +31,7 @@
 #include <vector>
 
 #include "Program.h"
+#include "cli/Messages.h"
 #include "platform/PlainText.h"
 #include "platform/Process.h"
 #include "WidePath.h"
@@ -72,21 +71,20 @@ std::optional<std::string> GbkOrShortPath(const std::wstring& path) {
 
 bool ClaimSingleInstance() {
   if (InstanceMutex != nullptr) return true;
-  if (AnotherCopysWindow()) return false;
   // "Local\": one claim per logon session, as window titles are per desktop.
   const std::string name = std::string("Local\\") + ConsoleTitle;
   const HANDLE mutex = CreateMutexA(nullptr, FALSE, name.c_str());
-  if (mutex == nullptr) {
-    // No mutex could be made: the test cannot be made, and refusing to run
-    // would lock the user out, so this copy runs on the window test alone.
+  const bool anotherCopy = mutex == nullptr ? AnotherCopysWindow() : GetLastError() == ERROR_ALREADY_EXISTS;
+  if (!anotherCopy) {
+    // Without a mutex this copy runs on the window test alone: refusing to
+    // run would lock the player out.
+    InstanceMutex = mutex;
     return true;
   }
-  if (GetLastError() == ERROR_ALREADY_EXISTS) {
-    CloseHandle(mutex);
-    return false;
-  }
-  InstanceMutex = mutex;
-  return true;
+  if (mutex != nullptr) CloseHandle(mutex);
+  // The one line a second copy writes; the screen is left alone.
+  PrintError(Say(Message::SecondCopy) + "\n");
+  return false;
 }
 
 bool MenusAreOpen() {
@@ -109,7 +107,7 @@ std::string OwnExecutablePath() {
     // A full buffer means the path was cut short: try again with more room.
     if (length < buffer.size()) {
       if (const auto gbk = GbkOrShortPath(std::wstring(buffer.data(), length))) return *gbk;
-      throw std::runtime_error("the program's own path holds characters that code page 936 cannot show");
+      throw std::runtime_error(Say(Message::OwnPathNotGbk));
     }
     buffer.resize(buffer.size() * 2);
     if (buffer.size() > 65536) {
@@ -163,9 +161,7 @@ std::vector<std::string> ProgramArguments(int, char**) {
     const std::wstring word(words.get()[i]);
     const auto gbk = GbkOrShortPath(word);
     if (!gbk) {
-      throw std::runtime_error("argument " + std::to_string(i) +
-                               " holds characters that code page 936 cannot show and names no file"
-                               " with a short name");
+      throw std::runtime_error(Say(Message::ArgumentNotGbk, {std::to_string(i)}));
     }
     arguments.push_back(*gbk);
   }

@@ -121,11 +121,11 @@ std::string FileValueText(const Setting& setting, const xData::ParameterTable& t
   return std::to_string(value);
 }
 
-std::string RangeText(const Setting& setting) {
+std::string RangeText(const Setting& setting, std::string_view to) {
   if (IsSwitch(setting)) return "yes/no";
   if (setting.Form == SettingForm::KeptAsDistance) {
     const Setting* base = KeeperOf(setting.Other);
-    return std::string(base != nullptr ? base->Name : "?") + " + " + std::to_string(setting.Low) + " to " +
+    return std::string(base != nullptr ? base->Name : "?") + " + " + std::to_string(setting.Low) + std::string(to) +
            std::to_string(setting.High);
   }
   return std::to_string(setting.Low) + "-" + std::to_string(setting.High);

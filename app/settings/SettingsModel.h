@@ -194,8 +194,9 @@ ShownValue ShownValueOf(const Setting& setting, const xData::ParameterTable& tab
 std::string FileValueText(const Setting& setting, const xData::ParameterTable& table);
 
 // The range as a settings file's comment gives it: "yes/no", "1-99", or for
-// a distance the rule behind it ("vardoc_receiver + 1 to 255").
-std::string RangeText(const Setting& setting);
+// a distance the rule behind it ("vardoc_receiver + 1 to 255"), with the
+// word "to" in the reader's language.
+std::string RangeText(const Setting& setting, std::string_view to = " to ");
 
 // True when the setting's bytes hold a value the menus can set, in the form
 // they write it: a switch's bytes all of its yes or all of its no, a number

@@ -210,13 +210,62 @@ TEST(CommandLine, TheWindowsUsageIsWrittenForWindows) {
 // Both fit a console of 80 columns (a Chinese character takes two, as its two
 // GBK bytes).
 TEST(CommandLine, UsageFitsEightyColumns) {
-  for (const bool windows : {false, true}) {
-    const std::string usage = Adjustor::UsageText(windows);
-    std::size_t start = 0;
-    for (std::size_t end; (end = usage.find('\n', start)) != std::string::npos; start = end + 1) {
-      EXPECT_LE(end - start, 79u) << usage.substr(start, end - start);
+  for (const bool chinese : {false, true}) {
+    Adjustor::UseChineseMessages(chinese);
+    for (const bool windows : {false, true}) {
+      const std::string usage = Adjustor::UsageText(windows);
+      std::size_t start = 0;
+      for (std::size_t end; (end = usage.find('\n', start)) != std::string::npos; start = end + 1) {
+        EXPECT_LE(end - start, 79u) << usage.substr(start, end - start);
+      }
     }
   }
+  Adjustor::UseChineseMessages(false);
+}
+
+// For a Chinese player the POSIX usage is Chinese, from its heading to its
+// pointer to the manual page; the Windows one is the same in any language:
+// Chinese, then English.
+TEST(CommandLine, TheUsageFollowsThePlayersLanguage) {
+  Adjustor::UseChineseMessages(true);
+  const std::string chinese = Adjustor::UsageText(false);
+  const std::string windowsInChinese = Adjustor::UsageText(true);
+  Adjustor::UseChineseMessages(false);
+  for (const char* part : {"用法：tervas-adjustor [GAME-DIR | PATH-TO-Main.exe]", "选项：", "  -h, --help       显示本说明后退出",
+                           "  --               选项到此为止", "按键：", "见手册页，man tervas-adjustor。"}) {
+    EXPECT_NE(chinese.find(part), std::string::npos) << part;
+  }
+  for (const char* absent : {"Usage", "Options", "show this text", "Keys:", "see the manual page"}) {
+    EXPECT_EQ(chinese.find(absent), std::string::npos) << absent;
+  }
+  EXPECT_EQ(windowsInChinese, Adjustor::UsageText(true));
+  EXPECT_LT(windowsInChinese.find("用法 Usage: "), windowsInChinese.find("选项 Options:"));
+}
+
+// Every wrong command line is told in the player's language.
+TEST(CommandLine, EveryMisuseIsToldInThePlayersLanguage) {
+  struct Case {
+    std::vector<std::string> Arguments;
+    const char* English;
+    const char* Chinese;
+  };
+  const Case cases[] = {
+      {{"a", "b"}, "only one game directory or game file can be given", "只能指定一个游戏文件夹或游戏文件"},
+      {{""}, "an empty game directory names nothing", "游戏文件夹的名字是空的，它不指向任何地方"},
+      {{"--show", "--restore"}, "--show and --restore cannot be given together", "--show 和 --restore 不能同时使用"},
+      {{"--import", "a", "--import", "b"}, "--import takes one file only", "--import 只能带一个文件"},
+      {{"--export"}, "--export needs a FILE (\"-\" for standard output or input)",
+       "--export 后面要给出文件 FILE（“-”表示标准输出或标准输入）"},
+      {{"--dry-run"}, "--dry-run goes with --import or --restore", "--dry-run 只能与 --import 或 --restore 一起使用"},
+  };
+  for (const bool chinese : {false, true}) {
+    Adjustor::UseChineseMessages(chinese);
+    for (const Case& c : cases) {
+      EXPECT_EQ(Adjustor::ParseCommandLine(c.Arguments).Problem,
+                std::string("tervas-adjustor: ") + (chinese ? c.Chinese : c.English));
+    }
+  }
+  Adjustor::UseChineseMessages(false);
 }
 
 // An unknown option is told in the player's language (the table of

@@ -208,8 +208,8 @@ TEST_F(KeyInput, ASmallTerminalShowsTheSizeNeeded) {
   ASSERT_TRUE(StartAtMainMenu());
   auto& screen = Screen();
   screen.Resize(20, 70);
-  ASSERT_TRUE(screen.WaitForScreenText("80 x 24"));
-  EXPECT_TRUE(screen.WaitForScreenText("70 x 20"));
+  ASSERT_TRUE(screen.WaitForScreenText(U8(u8"窗口太小：至少要 80 列、24 行")));
+  EXPECT_TRUE(screen.WaitForScreenText(U8(u8"现在是 70 列、20 行，请把窗口调大")));
   screen.Send("0");
   screen.Settle();
   screen.Resize(25, 80);

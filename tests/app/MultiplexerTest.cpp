@@ -312,7 +312,9 @@ class Multiplexer : public AdjustorSession {
     // Narrower than the screens: the size notice; back to 80 x 24: the menu
     // again, as it was.
     emulator.Resize(MinimumColumns - 1, MinimumRows);
-    const std::string needed = std::to_string(MinimumColumns) + " x " + std::to_string(MinimumRows);
+    // The columns needed, as a number of its own (the emulators' copies of
+    // the screen differ in how they give the Chinese around it).
+    const std::string needed = " " + std::to_string(MinimumColumns) + " ";
     ASSERT_TRUE(WaitForScreen(
         emulator,
         [&](const auto& lines) { return RowHas(lines, 0, shown(SizeNotice)) && RowHas(lines, 0, needed); },

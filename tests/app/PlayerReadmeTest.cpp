@@ -91,7 +91,8 @@ TEST(PlayerReadme, ChineseThenEnglishEachWithWhatAPlayerNeeds) {
     for (const std::string part : {"Main.exe", "tervas-adjustor.ini", "Main.exe.bak", "copy /y Main.exe.bak Main.exe",
                                    "Vista", "/?", "/help", "/show", "/export", "/import", "/restore", "/dry-run",
                                    "tervas-adjustor.exe", "tervas-adjustor-32bit.exe", "tervas-adjustor-32bit.ini",
-                                   "%ERRORLEVEL%", "patch_byte", "correction_bytes"}) {
+                                   "%ERRORLEVEL%", "patch_byte", "correction_bytes",
+                                   "MIT", "LICENSE.txt", "54936", "65001", "UTF-8", "/SHOW", "--show", "255"}) {
       EXPECT_NE(half.find(part), std::string::npos) << part << " in\n" << half;
     }
     for (const int code : {Adjustor::ExitOrderly, Adjustor::ExitUncaught, Adjustor::ExitFailure, Adjustor::ExitStillDiffer}) {

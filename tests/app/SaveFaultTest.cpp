@@ -28,7 +28,7 @@ const std::string SaveFailed = U8(u8"保存到文件失败，按回车键返回.
 const std::string Corrected = U8(u8"已完成相关修正，按回车键返回...");
 const std::string CorrectionFailed = U8(u8"存盘时出现异常，按回车键返回...");
 // The line under a failure when another program got to Main.exe first.
-const std::string ChangedElsewhere = U8(u8"另一程序改动了Main.exe，重新启动本程序可看到它的现状。");
+const std::string ChangedElsewhere = U8(u8"另一程序改动了Main.exe，没有写入；重启本程序可看现状。");
 
 // A file whose patch bytes all differ from the defaults; [D] then makes the
 // save write every one of them.
@@ -403,8 +403,9 @@ TEST_F(AnotherProgramAtTheFile, AFileSizeLimitFailsTheSaveInsteadOfEndingTheRun)
   // the message says why.
   EXPECT_TRUE(GameBytes() == before);
   EXPECT_FALSE(fs::exists(GameFile + ".bak"));
-  ASSERT_TRUE(Screen().WaitForText(MainRows.Below, "file-size limit")) << Screen().Dump();
-  EXPECT_EQ(Screen().Foreground(Screen().ColumnOf(MainRows.Below, "file-size limit"), MainRows.Below), Red);
+  const std::string limit = U8(u8"文件大小受限：无法写入偏移");
+  ASSERT_TRUE(Screen().WaitForText(MainRows.Below, limit)) << Screen().Dump();
+  EXPECT_EQ(Screen().Foreground(Screen().ColumnOf(MainRows.Below, limit), MainRows.Below), Red);
   Screen().Send(Enter);
   ASSERT_TRUE(WaitMainMenu());
   ASSERT_TRUE(ExitProgram()) << "the run did not go on after the failed save";
@@ -800,7 +801,7 @@ TEST_F(AnotherProgramAtTheFile, AFileSystemWithoutLocksStillSavesAndSaysSoOnce) 
   MakeGameFile();
   ASSERT_TRUE(StartWith(Watched({{"WATCH_MAIN_EXE_FLOCK_ERROR", std::to_string(ENOLCK)}})));
   ASSERT_TRUE(EditOne());
-  const std::string unlocked = "Main.exe cannot be locked here";
+  const std::string unlocked = U8(u8"这里无法锁定Main.exe：写入时没有加锁");
   ASSERT_TRUE(SendAndWait("s", MainRows.Answer, Save.Question));
   ASSERT_TRUE(SendAndWait("y", MainRows.Answer, SavedMessage));
   ASSERT_TRUE(Screen().WaitForText(MainRows.Below, unlocked)) << Screen().Dump();
@@ -834,7 +835,7 @@ TEST_F(AnotherProgramAtTheFile, AFileSystemWithoutLocksStillSavesAndSaysSoOnce) 
   const auto before = GameBytes();
   ASSERT_TRUE(SendAndWait("9", MainRows.Answer, Correction.Question));
   ASSERT_TRUE(SendAndWait("y", MainRows.Answer, CorrectionFailed));
-  ASSERT_TRUE(Screen().WaitForText(MainRows.Below, "cannot lock Main.exe: Input/output error")) << Screen().Dump();
+  ASSERT_TRUE(Screen().WaitForText(MainRows.Below, U8(u8"无法锁定Main.exe：Input/output error"))) << Screen().Dump();
   EXPECT_TRUE(GameBytes() == before);
 }
 
@@ -869,6 +870,9 @@ class UnwritableFolder {
   bool made_ = false;
 };
 
+// Under a menu's message in Chinese, as the menus are; on standard error in
+// the player's language (English here).
+const std::string MenuNoBackup = U8(u8"没有备份：--restore 无法撤销这次修改");
 const std::string NoBackup = "no backup: --restore cannot undo this change";
 
 // In a folder that takes no new file the first change makes no backup: the
@@ -884,8 +888,8 @@ TEST_F(AnotherProgramAtTheFile, AChangeWithoutABackupSaysSo) {
     SCOPED_TRACE(command.Name);
     ASSERT_TRUE(SendAndWait(command.Key, MainRows.Answer, command.Question));
     ASSERT_TRUE(SendAndWait("y", MainRows.Answer, command.Success));
-    ASSERT_TRUE(Screen().WaitForText(MainRows.Below, NoBackup)) << Screen().Dump();
-    EXPECT_EQ(Screen().RowText(MainRows.Below), std::string(25, ' ') + NoBackup);
+    ASSERT_TRUE(Screen().WaitForText(MainRows.Below, MenuNoBackup)) << Screen().Dump();
+    EXPECT_EQ(Screen().RowText(MainRows.Below), std::string(25, ' ') + MenuNoBackup);
     EXPECT_EQ(Screen().Foreground(25, MainRows.Below), Red);
     Screen().Send(Enter);
     ASSERT_TRUE(WaitMainMenu());

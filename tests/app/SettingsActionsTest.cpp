@@ -160,7 +160,8 @@ TEST_F(SettingsActions, ShowPrintsEveryMenuLineWithItsValueAndTheCorrection) {
   ASSERT_NE(last, std::string::npos) << ran.Out;
   EXPECT_TRUE(std::regex_match(ran.Out.substr(last), std::regex("fingerprint: [0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}\n")))
       << ran.Out.substr(last);
-  EXPECT_EQ(ran.Out.substr(0, last), Lines({U8(u8"主功能菜单"),
+  EXPECT_EQ(ran.Out.substr(0, last), Lines({GameLine(),
+                                                 U8(u8"主功能菜单"),
                             U8(u8"[1].君主可任命自己为军师(是)"),
                             U8(u8"[2].进行赏赐不会消耗指令(否)"),
                             U8(u8"[3].武将被俘后不会被剁掉(否)"),
@@ -434,7 +435,10 @@ TEST_F(SettingsActions, AGameFileOfAnotherReleaseIsOneLineOnStandardErrorAndTwo)
   fs::remove(GameFile);
   const Ran missing = Run({"--show"});
   EXPECT_EQ(missing.Code, 2);
-  EXPECT_EQ(missing.Err, "tervas-adjustor: no game file (Main.exe) found\n");
+  // Where the search looked, and how to name the game instead.
+  EXPECT_EQ(missing.Err, "tervas-adjustor: no Main.exe found; looked in " + GameDirectory + "/, " + Root +
+                             "/, the working directory; name the game directory on the command line: "
+                             "tervas-adjustor GAME-DIR\n");
 }
 
 TEST_F(SettingsActions, AFileFullOfWrongLinesGivesTwentyLinesAndACount) {
@@ -846,7 +850,8 @@ TEST_F(SettingsActions, StandardOutputThatCannotBeWrittenIsAnError) {
     bool Changes;          // the game file changes
   };
   const Case cases[] = {
-      {"ExportToClosed", {"--export", "-"}, true, "", closed, false},
+      // The game file read is named on standard error, beside the export.
+      {"ExportToClosed", {"--export", "-"}, true, "", GameLine() + "\n" + closed, false},
       {"ShowToFull", {"--show"}, false, "", "tervas-adjustor: cannot write to standard output " + full, false},
       {"HelpToFull", {"--help"}, false, "", "tervas-adjustor: cannot write to standard output " + full, false},
       {"DryRunToClosed", {"--import", Path("rules.txt"), "--dry-run"}, true, "", closed, false},
@@ -895,7 +900,7 @@ TEST_F(SettingsActions, AShowPipedIntoHeadEndsWithoutAnError) {
   const Ran ran = RunWith(options);
   EXPECT_EQ(ran.Code, 0);
   EXPECT_EQ(ran.Err, "");
-  EXPECT_EQ(ran.Out, U8(u8"主功能菜单\n"));
+  EXPECT_EQ(ran.Out, GameLine() + "\n");
   EXPECT_EQ(ReadFile(Path("code")), "0\n");
 }
 

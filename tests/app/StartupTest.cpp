@@ -221,8 +221,11 @@ TEST_F(AdjustorSession, AnIniThatCannotBeReadEndsTheRunWithOneAndAReport) {
   EXPECT_EQ(WEXITSTATUS(*status), 1);
   EXPECT_FALSE(screen.AlternateScreen());
   EXPECT_NE(screen.Output().find("Parameter Adjustor for Tervaskolmirand"), std::string::npos) << "the banner first";
-  EXPECT_NE(screen.Output().find("runtime_error: cannot read " + Program + ".ini"), std::string::npos)
+  EXPECT_NE(screen.Output().find("tervas-adjustor: the run ended on an error: cannot read " + Program +
+                                 ".ini: it is a folder"),
+            std::string::npos)
       << screen.Output();
+  EXPECT_EQ(screen.Output().find("runtime_error"), std::string::npos) << "no exception's type reaches a player";
   EXPECT_EQ(screen.Output().find(U8(u8"请按回车键退出")), std::string::npos);
 }
 

@@ -102,8 +102,8 @@ TEST_F(TerminalSession, TheNoticeNamesTheLeastSize) {
   ASSERT_TRUE(StartAtMainMenu());
   auto& screen = Screen();
   screen.Resize(23, 80);
-  ASSERT_TRUE(screen.WaitForScreenText("80 x 24"));
-  const std::string now = U8(u8"现在是 80 x 23");
+  ASSERT_TRUE(screen.WaitForScreenText(U8(u8"至少要 80 列、24 行")));
+  const std::string now = U8(u8"现在是 80 列、23 行，请把窗口调大");
   ASSERT_TRUE(screen.WaitForText(1, now));
   EXPECT_TRUE(screen.WaitForCursor(Columns(now), 1));
   screen.Resize(24, 80);

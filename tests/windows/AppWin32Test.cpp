@@ -217,7 +217,8 @@ TEST(ProcessWin32, AQuotedFolderMayEndInABackslash) {
 // A Windows player types the options with a slash: the note of a change
 // without a backup names the one that would undo it that way.
 TEST(ChangeNotesWin32, TheNoBackupNoteNamesTheSlashOption) {
-  EXPECT_EQ(Adjustor::NoBackupNote(), "no backup: /restore cannot undo this change");
+  EXPECT_EQ(Adjustor::NoBackupNote(Adjustor::Language::English), "no backup: /restore cannot undo this change");
+  EXPECT_EQ(Adjustor::NoBackupNote(Adjustor::Language::Chinese), "没有备份：/restore 无法撤销这次修改");
 }
 
 TEST(ProcessWin32, OwnExecutablePathIsThisProgram) {

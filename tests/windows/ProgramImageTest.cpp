@@ -56,7 +56,8 @@ TEST(ProgramImage, VersionResourceNamesTheProgram) {
   std::vector<char> block(size);
   ASSERT_TRUE(GetFileVersionInfoA(ADJUSTOR_PROGRAM_EXE, 0, size, block.data()));
   const std::pair<const char*, const char*> names[] = {
-      {"OriginalFilename", "tervas-adjustor.exe"},
+      // The name the zip gives each build.
+      {"OriginalFilename", sizeof(void*) == 4 ? "tervas-adjustor-32bit.exe" : "tervas-adjustor.exe"},
       {"InternalName", "tervas-adjustor"},
       {"ProductName", "Tervaskolmirand Adjustor"},
       {"ProductVersion", "1.02 (Build 111116)"},

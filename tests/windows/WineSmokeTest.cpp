@@ -12,7 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <ctime>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -186,9 +192,11 @@ TEST_F(WineSmoke, ASecondCopyEndsAtOnceWithoutWriting) {
   TestTerminal::Session first(Options());
   ASSERT_NO_FATAL_FAILURE(WaitMainMenu(first));
 
+  // One line on standard error, nothing of the program's screen.
   TestTerminal::Session second(Options());
   ASSERT_NO_FATAL_FAILURE(ExpectExitCode(second, 0));
-  for (int row = 0; row < 25; ++row) EXPECT_EQ(second.RowText(row), "") << second.Dump();
+  EXPECT_EQ(second.RowText(0), "another copy is already running") << second.Dump();
+  for (int row = 1; row < 25; ++row) EXPECT_EQ(second.RowText(row), "") << second.Dump();
 
   ASSERT_NO_FATAL_FAILURE(AnswerYes(first, "0", "[0]"));
   ASSERT_NO_FATAL_FAILURE(ExpectExitCode(first, 0));
@@ -222,7 +230,7 @@ TEST_F(WineSmoke, EndedInputEndsTheRunWithAnError) {
   // that changed, so where the report wraps its parts land between the menu's
   // rows; the text it sent to the terminal, without control sequences and
   // line ends, holds the report whole.
-  EXPECT_NE(PlainText(screen.Output()).find("std::runtime_error: standard input has ended or cannot be read"),
+  EXPECT_NE(PlainText(screen.Output()).find("tervas-adjustor: the run ended on an error: standard input has ended or cannot be read"),
             std::string::npos)
       << screen.Dump();
   EXPECT_NE(screen.Output().find("Parameter Adjustor for Tervaskolmirand"), std::string::npos)
@@ -280,7 +288,7 @@ TEST_F(WineSmoke, AChineseGameDirectoryIsFoundAndWritten) {
 TEST_F(WineSmoke, AnUncaughtErrorInAConsoleOfItsOwnWaitsForAKey) {
   fs::create_directory(root_ + "/tervas-adjustor.ini");
   TestTerminal::Session screen(Options());
-  ASSERT_TRUE(screen.WaitForScreenText("not a regular file", Start)) << screen.Dump();
+  ASSERT_TRUE(screen.WaitForScreenText("it is a folder", Start)) << screen.Dump();
   ASSERT_TRUE(screen.WaitForScreenText("Press any key to close this window.")) << screen.Dump();
   screen.Send("x");
   ASSERT_NO_FATAL_FAILURE(ExpectExitCode(screen, 1));
@@ -416,10 +424,156 @@ TEST_F(WineSmoke, AnErrorReportShowsChinesePathsReadably) {
   fs::create_directory(below + "/tervas-adjustor.ini");
   TestTerminal::Session screen(Options());
   ASSERT_TRUE(screen.WaitForScreenText("Press any key to close this window.", Start)) << screen.Dump();
-  EXPECT_NE(PlainText(screen.Output()).find("\\游戏目录\\tervas-adjustor.ini: not a regular file"), std::string::npos)
+  EXPECT_NE(PlainText(screen.Output()).find("\\游戏目录\\tervas-adjustor.ini: it is a folder"), std::string::npos)
       << screen.Dump();
   screen.Send("x");
   ASSERT_NO_FATAL_FAILURE(ExpectExitCode(screen, 1));
+}
+
+// The Wine processes that run an .exe of this test's directory: their
+// command line names it.
+std::vector<pid_t> ProcessesRunning(const std::string& program) {
+  std::vector<pid_t> found;
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return found;
+  while (const dirent* entry = readdir(proc)) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+    if (pid <= 0) continue;
+    std::ifstream in("/proc/" + std::string(entry->d_name) + "/cmdline", std::ios::binary);
+    const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (line.find(program) != std::string::npos && line.find("cmd") == std::string::npos) found.push_back(pid);
+  }
+  closedir(proc);
+  return found;
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A copy ended from outside (Task Manager, a crash: here kill -9) cannot give
+// its console's title back; the next copy in that console takes the title
+// over and shows its menus.
+TEST_F(WineSmoke, AKilledCopysConsoleDoesNotBlockTheNext) {
+  ASSERT_TRUE(GameFileMaker::WriteGameFile(game_));
+  TestTerminal::Options options = Options();
+  options.Argv = {ADJUSTOR_WINE, "cmd", "/c", "tervas-adjustor.exe & tervas-adjustor.exe"};
+  TestTerminal::Session screen(options);
+  ASSERT_NO_FATAL_FAILURE(WaitMainMenu(screen));
+  EXPECT_EQ(screen.Title(), Title);
+  std::vector<pid_t> first = ProcessesRunning("tervas-adjustor.exe");
+  // Only this test's copy: its directory is in no other command line, so
+  // the one process of this name whose working directory is ours.
+  std::erase_if(first, [&](pid_t pid) {
+    std::error_code error;
+    return fs::read_symlink("/proc/" + std::to_string(pid) + "/cwd", error) != fs::path(root_);
+  });
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_EQ(kill(first.front(), SIGKILL), 0);
+  // The second copy: its banner and menu come again on a cleared screen.
+  const auto banners = [&] {
+    const std::string output = screen.Output();
+    std::size_t count = 0;
+    for (std::size_t at = 0; (at = output.find("Parameter Adjustor", at)) != std::string::npos; ++at) ++count;
+    return count;
+  };
+  ASSERT_TRUE(screen.WaitUntil([&] { return banners() >= 2; }, "the second copy's banner", Start)) << screen.Dump();
+  ASSERT_NO_FATAL_FAILURE(WaitMainMenu(screen));
+  EXPECT_EQ(screen.Title(), Title);
+  EXPECT_EQ(PlainText(screen.Output()).find("another copy"), std::string::npos) << screen.Dump();
+  // (Wine's console does not always pass keys on after a process on it was
+  // killed; the session's end stops this copy.)
+}
+
+// Output redirected to a file or a pipe: in the console's code page where it
+// holds every Chinese character (936 here, as "| more" reads it), else
+// UTF-8; the first line names the game file read. (A file and a pipe are the
+// same to the program, a handle that is no console; Wine has no "more" to
+// read a pipe as a player's console would.)
+TEST_F(WineSmoke, RedirectedShowFollowsTheConsolesCodePage) {
+  ASSERT_TRUE(GameFileMaker::WriteGameFile(game_));
+  struct Case {
+    const char* CodePage;
+    std::string Menu;  // "主功能菜单" in the bytes expected
+  };
+  const Case cases[] = {
+      {"936", "\xD6\xF7\xB9\xA6\xC4\xDC\xB2\xCB\xB5\xA5"},
+      {"65001", "主功能菜单"},
+      {"437", "主功能菜单"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.CodePage);
+    TestTerminal::Options options = Options();
+    const std::string out = std::string("show") + c.CodePage + ".txt";
+    options.Argv = {ADJUSTOR_WINE, "cmd", "/c",
+                    std::string("chcp ") + c.CodePage + " >nul & tervas-adjustor.exe /show > " + out};
+    TestTerminal::Session screen(options);
+    ASSERT_TRUE(screen.WaitExit(Start).has_value());
+    const std::string text = FileText(root_ + "/" + out);
+    EXPECT_EQ(text.find("game file: Z:"), 0u) << text;
+    EXPECT_NE(text.find("\r\n" + c.Menu + "\r\n"), std::string::npos) << text;
+  }
+}
+
+// "/export -" writes the very bytes "/export FILE" puts in the file: the
+// byte-order mark and CR LF line ends, into a file as into a pipe.
+TEST_F(WineSmoke, ExportToStandardOutputIsTheFilesBytes) {
+  ASSERT_TRUE(GameFileMaker::WriteGameFile(game_));
+  TestTerminal::Options options = Options();
+  options.Argv = {ADJUSTOR_WINE, "cmd", "/c",
+                  "tervas-adjustor.exe /export - > piped.txt 2>err.txt & tervas-adjustor.exe /export file.txt"};
+  TestTerminal::Session screen(options);
+  ASSERT_TRUE(screen.WaitExit(Start).has_value());
+  const std::string file = FileText(root_ + "/file.txt");
+  ASSERT_EQ(file.substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_NE(file.find("\r\n"), std::string::npos);
+  EXPECT_EQ(FileText(root_ + "/piped.txt"), file);
+  EXPECT_EQ(FileText(root_ + "/err.txt").find("game file: Z:"), 0u);
+}
+
+// A Chinese player (Wine's display language Chinese, from a zh_CN.UTF-8
+// locale made for the test) reads each wrong command line and failure of the
+// Windows program in Chinese.
+TEST_F(WineSmoke, AChinesePlayerReadsChinese) {
+  const std::string locales = root_ + "/locales";
+  fs::create_directory(locales);
+  if (std::system(("localedef -i zh_CN -f UTF-8 " + locales + "/zh_CN.UTF-8 >/dev/null 2>&1").c_str()) != 0 ||
+      !fs::exists(locales + "/zh_CN.UTF-8")) {
+    GTEST_SKIP() << "no zh_CN.UTF-8 locale can be made here (localedef)";
+  }
+  fs::create_directory(root_ + "/ini");
+  struct Case {
+    std::vector<std::string> Arguments;
+    const char* Chinese;
+    const char* English;
+    bool Misuse;  // a wrong command line: it waits for a key (the options' failures do not)
+  };
+  const Case cases[] = {
+      {{"a", "b"}, "只能指定一个游戏文件夹或游戏文件", "only one game", true},
+      {{"/x"}, "未知的选项“/x”", "unknown option", true},
+      {{"/dry-run"}, "/dry-run 只能与 /import 或 /restore 一起使用", "goes with", true},
+      {{"/export"}, "/export 后面要给出文件 FILE", "needs a FILE", true},
+      {{"/show"}, "没有找到 Main.exe；查找过：", "no Main.exe found", false},
+      {{"/show", "nowhere"}, "处没有游戏文件", "no game file", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Arguments.front());
+    TestTerminal::Options options = Options();
+    options.Argv.insert(options.Argv.end(), c.Arguments.begin(), c.Arguments.end());
+    options.Environment.push_back({"LOCPATH", locales});
+    options.Environment.push_back({"LC_ALL", "zh_CN.UTF-8"});
+    TestTerminal::Session screen(options);
+    if (c.Misuse) {
+      ASSERT_TRUE(screen.WaitForScreenText("请按任意键关闭本窗口。", Start)) << screen.Dump();
+      screen.Send("x");
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectExitCode(screen, 2));
+    // Lines may wrap on the screen: read from what was sent.
+    const std::string text = PlainText(screen.Output());
+    EXPECT_NE(text.find(c.Chinese), std::string::npos) << screen.Dump();
+    EXPECT_EQ(text.find(c.English), std::string::npos) << screen.Dump();
+  }
 }
 
 // The settings options in a console: the text is the program's GBK, and the

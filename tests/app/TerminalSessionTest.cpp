@@ -591,5 +591,33 @@ TEST_F(AsJob, KeysInAPasteAreNeverSignals) {
   EXPECT_EQ(GameBytes(), before);
 }
 
+// The user's own signal characters, printable ones here (stty intr a quit
+// b susp c): pasted into a number they are text, never signals; typed, each
+// does what its signal did, and Ctrl+C, no longer the interrupt character,
+// is a key like another.
+TEST_F(AsJob, TheUsersSignalCharactersAreTextInAPasteAndSignalsTyped) {
+  MakeGameFile();
+  TestTerminal::Options options = RunOptions();
+  options.Argv = {JOB_SHELL, "foreground", "/bin/sh", "-c", "stty intr a quit b susp c; exec \"$0\"", Program};
+  auto& screen = Start(options);
+  ASSERT_TRUE(WaitMainMenu());
+  ASSERT_TRUE(SendAndWait("4", MainRows.Answer, PercentPrompt));
+  screen.Send(PasteStart + "3abc7" + PasteEnd);
+  ASSERT_TRUE(screen.WaitForText(MainRows.Answer, PercentPrompt + "3abc7"));
+  screen.Send(Enter);
+  ASSERT_TRUE(screen.WaitForScreenText(U8(u8"键入的数据无效")));
+  screen.Send(Enter);
+  ASSERT_TRUE(WaitMainMenu());
+  EXPECT_EQ(screen.Output().find("[job"), std::string::npos) << "a pasted byte was a signal";
+  // Ctrl+C first: had it ended the run, "c" would never stop it.
+  screen.Send("\x03" "c");
+  ASSERT_TRUE(screen.WaitForScreenText("[job stopped]"));
+  EXPECT_EQ(screen.Output().find("[job ended"), std::string::npos);
+  screen.Signal(SIGUSR1);
+  ASSERT_TRUE(WaitMainMenu());
+  screen.Send("a");
+  EXPECT_TRUE(screen.WaitForScreenText("[job ended: signal 2]"));
+}
+
 }  // namespace
 }  // namespace AdjustorTest

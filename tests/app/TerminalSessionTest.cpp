@@ -143,7 +143,8 @@ TEST_F(TerminalSession, PaintsTheConsolesColoursAndGivesTheTerminalsBack) {
 }
 
 // The session turns on bracketed paste and xterm's "meta sends escape" (Alt
-// as Esc + key) with the alternate screen, and turns both off at the end.
+// as Esc + key) and sets a cursor colour with the alternate screen, and
+// turns both off and the colour back at the end.
 TEST_F(TerminalSession, PasteAndMetaModesLastAsLongAsTheSession) {
   ASSERT_TRUE(StartAtMainMenu());
   auto& screen = Screen();
@@ -151,7 +152,7 @@ TEST_F(TerminalSession, PasteAndMetaModesLastAsLongAsTheSession) {
   const std::size_t enter = output.find("\x1b[?1049h");
   const std::size_t firstFrame = output.find(U8(u8"主 功 能 菜 单"));
   ASSERT_LT(enter, firstFrame);
-  for (const char* mode : {"\x1b[?2004h", "\x1b[?1036h"}) {
+  for (const char* mode : {"\x1b[?2004h", "\x1b[?1036h", "\x1b]12;"}) {
     const std::size_t on = output.find(mode);
     EXPECT_TRUE(on > enter && on < firstFrame) << testing::PrintToString(mode);
   }
@@ -161,7 +162,7 @@ TEST_F(TerminalSession, PasteAndMetaModesLastAsLongAsTheSession) {
   ASSERT_TRUE(screen.WaitExit().has_value());
   const std::size_t leave = output.rfind("\x1b[?1049l");
   ASSERT_NE(leave, std::string::npos);
-  for (const char* mode : {"\x1b[?2004l", "\x1b[?1036l"}) {
+  for (const char* mode : {"\x1b[?2004l", "\x1b[?1036l", "\x1b]112\x07"}) {
     const std::size_t off = output.rfind(mode);
     EXPECT_TRUE(off != std::string::npos && off > firstFrame && off < leave) << testing::PrintToString(mode);
   }

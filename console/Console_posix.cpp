@@ -348,8 +348,9 @@ DecodedKey NextKey(LineEdit* line) {
       continue;
     }
     if (st.pasting && !TypedByPaste(*key, line)) continue;
-    // Outside a paste, the keys that were signals are signals still.
-    if (const int signal = st.inputIsTerminal ? SignalOfKey(key->Byte) : 0; signal != 0) {
+    // Outside a paste, the keys that were signals are signals still; inside
+    // one, a byte the user made a signal character (stty intr q) is text.
+    if (const int signal = st.inputIsTerminal && !st.pasting ? SignalOfKey(key->Byte) : 0; signal != 0) {
       RaiseKeySignal(signal);
       continue;
     }

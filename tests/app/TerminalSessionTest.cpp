@@ -143,7 +143,8 @@ TEST_F(TerminalSession, PaintsTheConsolesColoursAndGivesTheTerminalsBack) {
 }
 
 // The session turns on bracketed paste and xterm's "meta sends escape" (Alt
-// as Esc + key) with the alternate screen, and turns both off at the end.
+// as Esc + key) and sets a cursor colour with the alternate screen, and
+// turns both off and the colour back at the end.
 TEST_F(TerminalSession, PasteAndMetaModesLastAsLongAsTheSession) {
   ASSERT_TRUE(StartAtMainMenu());
   auto& screen = Screen();
@@ -151,7 +152,7 @@ TEST_F(TerminalSession, PasteAndMetaModesLastAsLongAsTheSession) {
   const std::size_t enter = output.find("\x1b[?1049h");
   const std::size_t firstFrame = output.find(U8(u8"主 功 能 菜 单"));
   ASSERT_LT(enter, firstFrame);
-  for (const char* mode : {"\x1b[?2004h", "\x1b[?1036h"}) {
+  for (const char* mode : {"\x1b[?2004h", "\x1b[?1036h", "\x1b]12;"}) {
     const std::size_t on = output.find(mode);
     EXPECT_TRUE(on > enter && on < firstFrame) << testing::PrintToString(mode);
   }
@@ -161,7 +162,7 @@ TEST_F(TerminalSession, PasteAndMetaModesLastAsLongAsTheSession) {
   ASSERT_TRUE(screen.WaitExit().has_value());
   const std::size_t leave = output.rfind("\x1b[?1049l");
   ASSERT_NE(leave, std::string::npos);
-  for (const char* mode : {"\x1b[?2004l", "\x1b[?1036l"}) {
+  for (const char* mode : {"\x1b[?2004l", "\x1b[?1036l", "\x1b]112\x07"}) {
     const std::size_t off = output.rfind(mode);
     EXPECT_TRUE(off != std::string::npos && off > firstFrame && off < leave) << testing::PrintToString(mode);
   }
@@ -589,6 +590,34 @@ TEST_F(AsJob, KeysInAPasteAreNeverSignals) {
   EXPECT_FALSE(screen.AlternateScreen());
   EXPECT_EQ(screen.TermiosNow().c_lflag & (ICANON | ECHO | ISIG), static_cast<tcflag_t>(ICANON | ECHO | ISIG));
   EXPECT_EQ(GameBytes(), before);
+}
+
+// The user's own signal characters, printable ones here (stty intr a quit
+// b susp c): pasted into a number they are text, never signals; typed, each
+// does what its signal did, and Ctrl+C, no longer the interrupt character,
+// is a key like another.
+TEST_F(AsJob, TheUsersSignalCharactersAreTextInAPasteAndSignalsTyped) {
+  MakeGameFile();
+  TestTerminal::Options options = RunOptions();
+  options.Argv = {JOB_SHELL, "foreground", "/bin/sh", "-c", "stty intr a quit b susp c; exec \"$0\"", Program};
+  auto& screen = Start(options);
+  ASSERT_TRUE(WaitMainMenu());
+  ASSERT_TRUE(SendAndWait("4", MainRows.Answer, PercentPrompt));
+  screen.Send(PasteStart + "3abc7" + PasteEnd);
+  ASSERT_TRUE(screen.WaitForText(MainRows.Answer, PercentPrompt + "3abc7"));
+  screen.Send(Enter);
+  ASSERT_TRUE(screen.WaitForScreenText(U8(u8"键入的数据无效")));
+  screen.Send(Enter);
+  ASSERT_TRUE(WaitMainMenu());
+  EXPECT_EQ(screen.Output().find("[job"), std::string::npos) << "a pasted byte was a signal";
+  // Ctrl+C first: had it ended the run, "c" would never stop it.
+  screen.Send("\x03" "c");
+  ASSERT_TRUE(screen.WaitForScreenText("[job stopped]"));
+  EXPECT_EQ(screen.Output().find("[job ended"), std::string::npos);
+  screen.Signal(SIGUSR1);
+  ASSERT_TRUE(WaitMainMenu());
+  screen.Send("a");
+  EXPECT_TRUE(screen.WaitForScreenText("[job ended: signal 2]"));
 }
 
 }  // namespace

@@ -533,7 +533,7 @@ int Import(const CommandLine& line) {
   } else if (read.Correction && ReadCorrection(*current).Standing != CorrectionStanding::NotInForce) {
     const std::optional<Backup> backup = ReadBackup();
     if (!backup || ReadCorrection(backup->Correction).Standing != CorrectionStanding::NotInForce) {
-      Complain(Say(Message::NoBackupForCorrection, {Shown(GamePath + ".bak")}));
+      Complain(Say(Message::NoBackupForCorrection, {Shown(GamePath + ".bak"), CorrectionWord(*current)}));
       return ExitFailure;
     }
     target = backup->Correction;

@@ -88,11 +88,11 @@ constexpr MessageText Texts[] = {
     {Message::InForce, "in force", "已修正"},
     {Message::NotInForce, "not in force", "未修正"},
     {Message::UsualForm, "{1}: {2} bytes put in their usual form", "{1}：{2}个字节改为通常的形式"},
-    {Message::CorrectionChange, "correction: {1} -> {2} ({3} bytes)", "correction：{1} -> {2}（{3}个字节）"},
+    {Message::CorrectionChange, "correction: {1} -> {2}; {3} bytes change", "correction：{1} -> {2}；改动{3}个字节"},
     {Message::NoBackupForCorrection,
-     "correction = no: the correction is in force and '{1}' holds no copy without it (missing, unreadable, not the "
+     "correction = no: the correction is {2} and '{1}' holds no copy without it (missing, unreadable, not the "
      "known release, or corrected too); nothing was written",
-     "correction = no：修正已生效，而“{1}”中没有未修正的副本（不存在、无法读取、版本不对或也已修正）；没有写入任何内容"},
+     "correction = no：修正的状态是“{2}”，而“{1}”中没有未修正的副本（不存在、无法读取、版本不对或也已修正）；没有写入任何内容"},
     {Message::NoUsableBackup, "no usable backup: '{1}' is missing, unreadable or not the known release of Main.exe",
      "没有可用的备份：“{1}”不存在、无法读取或不是本程序认识的Main.exe版本"},
     {Message::WriteFailed, "cannot write to '{1}' ({2})", "无法写入“{1}”（{2}）"},
@@ -159,7 +159,7 @@ constexpr MessageText Texts[] = {
      "无法把设置写入“{1}”：目录“{2}”不存在；没有写入任何内容"},
     {Message::WordOr, "{1} or {2}", "{1} 或 {2}"},
     {Message::ListSeparator, ", ", "、"},
-    {Message::CorrectionChangeOne, "correction: {1} -> {2} (1 byte)", "correction：{1} -> {2}（1个字节）"},
+    {Message::CorrectionChangeOne, "correction: {1} -> {2}; 1 byte changes", "correction：{1} -> {2}；改动1个字节"},
     {Message::AsCarried, "{1}: {2} bytes set as the file carries them", "{1}：{2}个字节按文件中的原样设置"},
     {Message::AsCarriedOne, "{1}: 1 byte set as the file carries it", "{1}：1个字节按文件中的原样设置"},
     {Message::UnusualBytes, "{1} is kept in bytes of a form the menus do not write; exported as they are (patch_byte lines)",

@@ -520,6 +520,7 @@ int Import(const CommandLine& line) {
   if (read.HeaderFingerprint && !unedited) {
     notes += AboutFile(Say(Message::FileEdited, {shownName, FingerprintText(*read.HeaderFingerprint)}), file, shownName) + "\n";
   }
+  if (read.HeaderDamaged) notes += AboutFile(Say(Message::FileEditedHeader, {shownName}), file, shownName) + "\n";
 
   // The correction as the file asks for it: its bytes as they are; applied;
   // or undone from the backup, as --restore undoes it, where it is in force

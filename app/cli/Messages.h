@@ -97,6 +97,7 @@ enum class Message {
   WouldStillDiffer,
   DiffersAt,
   FileEdited,
+  FileEditedHeader,
   ReceiversKept,
   MenusOpen,
   LineNotText,

@@ -1142,6 +1142,27 @@ TEST_F(SettingsActions, AnEditedExportIsImportedAndSaidToBeEdited) {
                             "'" + Path("rules.txt") + "' was edited after its export (its lines no longer give its fingerprint " +
                                 fingerprint + "); imported as it stands",
                             "formation_learning_percent: 20 -> 30", "saved to " + Where()}));
+
+  // A fingerprint line edited so that it holds no fingerprint says so too;
+  // blanks after it are no edit.
+  std::string shortened = exported.Out;
+  shortened.erase(mark + 15 + 13, 1);
+  WriteFile(Path("damaged.txt"), shortened);
+  const Ran damaged = Run({"--import", Path("damaged.txt"), "--dry-run"});
+  EXPECT_EQ(damaged.Code, 0) << damaged.Err;
+  EXPECT_NE(damaged.Out.find("'" + Path("damaged.txt") +
+                             "' was edited after its export (its fingerprint line holds no fingerprint); imported as it stands\n"),
+            std::string::npos)
+      << damaged.Out;
+  std::string blanks = exported.Out;
+  blanks.insert(mark + 15 + 14, " \t");
+  WriteFile(Path("blanks.txt"), blanks);
+  const Ran trailing = Run({"--import", Path("blanks.txt"), "--dry-run"});
+  EXPECT_EQ(trailing.Code, 0) << trailing.Err;
+  EXPECT_EQ(trailing.Out.find("was edited"), std::string::npos) << trailing.Out;
+  EXPECT_NE(trailing.Out.find("the game would then be the same as the exporter's (fingerprint " + fingerprint + ")"),
+            std::string::npos)
+      << trailing.Out;
 }
 
 // While the same user's menus are open, changes from the command line wait:

@@ -560,6 +560,7 @@ int Import(const CommandLine& line) {
   if (read.HeaderFingerprint && !unedited) {
     notes += AboutFile(Say(Message::FileEdited, {shownName, FingerprintText(*read.HeaderFingerprint)}), file, shownName) + "\n";
   }
+  if (read.HeaderDamaged) notes += AboutFile(Say(Message::FileEditedHeader, {shownName}), file, shownName) + "\n";
 
   // The correction as the file asks for it: its bytes as they are; applied;
   // or undone from the backup, as --restore undoes it, where it is in force
@@ -573,7 +574,7 @@ int Import(const CommandLine& line) {
   } else if (read.Correction && ReadCorrection(*current).Standing != CorrectionStanding::NotInForce) {
     const std::optional<Backup> backup = ReadBackup();
     if (!backup || ReadCorrection(backup->Correction).Standing != CorrectionStanding::NotInForce) {
-      Complain(Say(Message::NoBackupForCorrection, {Shown(GamePath + ".bak")}));
+      Complain(Say(Message::NoBackupForCorrection, {Shown(GamePath + ".bak"), CorrectionWord(*current)}));
       return ExitFailure;
     }
     target = backup->Correction;

@@ -103,6 +103,7 @@ enum class Message {
   WouldStillDiffer,
   DiffersAt,
   FileEdited,
+  FileEditedHeader,
   ReceiversKept,
   MenusOpen,
   LineNotText,

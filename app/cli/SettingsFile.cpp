@@ -228,13 +228,19 @@ std::optional<std::string> DecodeSettingsText(std::string_view bytes) { return D
 
 namespace {
 
-// The fingerprint of the file's first fingerprint line, when it has one.
-std::optional<std::uint64_t> HeaderFingerprint(std::string_view text) {
+// The fingerprint of the file's first fingerprint line, when it has one;
+// damaged when that line holds none (an export's always does).
+std::optional<std::uint64_t> HeaderFingerprint(std::string_view text, bool& damaged) {
   for (std::size_t start = 0; start < text.size();) {
     std::size_t end = text.find_first_of("\r\n", start);
     if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(start, end - start);
-    if (line.starts_with(FingerprintLineStart)) return ParseFingerprint(line.substr(FingerprintLineStart.size()));
+    std::string_view line = text.substr(start, end - start);
+    while (line.ends_with(' ') || line.ends_with('\t')) line.remove_suffix(1);  // as after any value
+    if (line.starts_with(FingerprintLineStart)) {
+      const std::optional<std::uint64_t> fingerprint = ParseFingerprint(line.substr(FingerprintLineStart.size()));
+      damaged = !fingerprint;
+      return fingerprint;
+    }
     start = end + 1;
   }
   return std::nullopt;
@@ -278,7 +284,7 @@ SettingsRead ApplySettingsText(std::string_view text) {
   std::map<int, int> patchByteLines;
   int correctionLine = 0;
   int correctionBytesLine = 0;
-  read.HeaderFingerprint = HeaderFingerprint(text);
+  read.HeaderFingerprint = HeaderFingerprint(text, read.HeaderDamaged);
 
   for (const SettingsLine& line : SplitSettingsLines(text)) {
     if (line.Malformed) {

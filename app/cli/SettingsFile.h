@@ -46,6 +46,7 @@ struct SettingsRead {
   std::optional<bool> Correction;         // what the correction's line asks; none: no such line
   std::optional<xData::CorrectionState> CorrectionBytes;  // the "correction_bytes" line: the 13 bytes as they are
   std::optional<std::uint64_t> HeaderFingerprint;  // the fingerprint line's, when the file has one
+  bool HeaderDamaged = false;  // a fingerprint line holding no fingerprint: the file was edited
   // The 36 bytes the lines give by themselves, whatever game they go into:
   // when every patch point is set by a line and the correction's bytes are
   // fixed ("correction = yes", or its bytes line). An export's lines give

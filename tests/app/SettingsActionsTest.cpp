@@ -390,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "ruler_may_be_strategist: yes -> no\nmisrel_hidden_power: 9 -> 7\n"},
         Refusal{"RestoreDryRunWithTheCorrectionDiffering", {"--restore", "--dry-run"}, nullptr, "corrected", 0, "",
                 // The backup holds the toggle alone in state A: partly applied.
-                "correction: not in force -> partly applied (3 of its 13 bytes) (3 bytes)\n"},
+                "correction: not in force -> partly applied (3 of its 13 bytes); 3 bytes change\n"},
         Refusal{"ExportToADirectory", {"--export", "@ROOT@/"}, nullptr, nullptr, 2, "/': it is not a file; nothing was written", ""},
         Refusal{"AWrongCommandLine", {"--import"}, nullptr, nullptr, 2, "--import needs a FILE", ""},
         // The game file and its backup are never an export's target, nor is
@@ -502,6 +502,16 @@ TEST_F(SettingsActions, AChinesePlayerReadsChineseMessages) {
   EXPECT_EQ(shown.Code, 0) << shown.Err;
   EXPECT_NE(shown.Out.find(U8(u8"(已修正) 部分修正（13个字节中的1个）\n")), std::string::npos) << shown.Out;
   EXPECT_TRUE(shown.Out.ends_with(U8(u8"\n指纹：") + fingerprint + "\n")) << shown.Out;
+
+  // "no" without a backup names the state as it is, not as in force.
+  WriteFile(Path("no.txt"), "correction = no\n");
+  TestTerminal::Options undo = show;
+  undo.Argv.back() = "--import";
+  undo.Argv.push_back(Path("no.txt"));
+  const Ran refused = RunWith(undo);
+  EXPECT_EQ(refused.Code, 2);
+  EXPECT_NE(refused.Err.find(U8(u8"correction = no：修正的状态是“部分修正（13个字节中的1个）”，而“")), std::string::npos)
+      << refused.Err;
 }
 
 // Names with Chinese characters, as the system gives them in a UTF-8
@@ -543,14 +553,14 @@ TEST_F(SettingsActions, TheCorrectionTravelsWithTheSettings) {
   const auto original = GameBytes();
   const Ran dry = Run({"--import", Path("rules.txt"), "--dry-run"});
   EXPECT_EQ(dry.Code, 0) << dry.Err;
-  EXPECT_EQ(dry.Out, Lines({GameLine(), "correction: not in force -> in force (13 bytes)", "dry run: nothing was written to " + Where(),
+  EXPECT_EQ(dry.Out, Lines({GameLine(), "correction: not in force -> in force; 13 bytes change", "dry run: nothing was written to " + Where(),
                             "the game would then be the same as the exporter's (fingerprint " + exporters + ")"}));
   EXPECT_EQ(GameBytes(), original);
   SetOldTimes(GameFile);
   const Times times = TimesOf(GameFile);
   const Ran imported = Run({"--import", Path("rules.txt")});
   ASSERT_EQ(imported.Code, 0) << imported.Err;
-  EXPECT_EQ(imported.Out, Lines({GameLine(), "correction: not in force -> in force (13 bytes)", "saved to " + Where(), SameAs(exporters)}));
+  EXPECT_EQ(imported.Out, Lines({GameLine(), "correction: not in force -> in force; 13 bytes change", "saved to " + Where(), SameAs(exporters)}));
   EXPECT_TRUE(TimesKept(times, TimesOf(GameFile)));
   EXPECT_EQ(Fingerprint(), exporters);
   EXPECT_EQ(GameBytes(GameFile + ".bak"), original);
@@ -563,7 +573,7 @@ TEST_F(SettingsActions, TheCorrectionTravelsWithTheSettings) {
   WriteFile(Path("undo.txt"), "correction = no\n");
   const Ran undone = Run({"--import", Path("undo.txt")});
   ASSERT_EQ(undone.Code, 0) << undone.Err;
-  EXPECT_EQ(undone.Out, Lines({GameLine(), "correction: in force -> not in force (13 bytes)", "saved to " + Where()}));
+  EXPECT_EQ(undone.Out, Lines({GameLine(), "correction: in force -> not in force; 13 bytes change", "saved to " + Where()}));
   EXPECT_EQ(GameBytes(), original);
 
   // Without a usable backup it is refused, and nothing changes.
@@ -794,7 +804,7 @@ TEST_F(SettingsActions, RestorePutsBackEverySettingAndTheCorrection) {
 
   const Ran ran = Run({"--restore"});
   ASSERT_EQ(ran.Code, 0) << ran.Err;
-  EXPECT_EQ(ran.Out, Lines({GameLine(), "show_secluded_officers: yes -> no", "correction: in force -> not in force (13 bytes)",
+  EXPECT_EQ(ran.Out, Lines({GameLine(), "show_secluded_officers: yes -> no", "correction: in force -> not in force; 13 bytes change",
                             "restored from the backup into " + Where()}));
   EXPECT_EQ(TimesOf(GameFile).Write.tv_sec, 1700000000) << "the times of the start, kept through every change";
   EXPECT_EQ(GameBytes(), original);
@@ -819,7 +829,7 @@ TEST_F(SettingsActions, RestoreBringsBackEveryCorrectionByteWhenOnlySomeDiffer) 
 
   const Ran ran = Run({"--restore"});
   ASSERT_EQ(ran.Code, 0) << ran.Err;
-  EXPECT_NE(ran.Out.find("(5 bytes)"), std::string::npos) << ran.Out;
+  EXPECT_NE(ran.Out.find("; 5 bytes change\n"), std::string::npos) << ran.Out;
   EXPECT_EQ(GameBytes(), GameBytes(GameFile + ".bak"));
 }
 
@@ -1066,18 +1076,28 @@ TEST_F(SettingsActions, APartlyAppliedCorrectionIsNamedCompletedAndUndone) {
   EXPECT_NE(exported.Err.find("the correction is partly applied (10 of its 13 bytes)"), std::string::npos) << exported.Err;
   const Ran restoreDry = Run({"--restore", "--dry-run"});
   // The synthetic release's toggle is neither state, so all 13 bytes go back.
-  EXPECT_NE(restoreDry.Out.find("correction: partly applied (10 of its 13 bytes) -> not in force (13 bytes)\n"),
+  EXPECT_NE(restoreDry.Out.find("correction: partly applied (10 of its 13 bytes) -> not in force; 13 bytes change\n"),
             std::string::npos)
       << restoreDry.Out;
 
   WriteFile(Path("yes.txt"), "correction = yes\n");
   const Ran dryYes = Run({"--import", Path("yes.txt"), "--dry-run"});
-  EXPECT_NE(dryYes.Out.find("correction: partly applied (10 of its 13 bytes) -> in force (3 bytes)\n"), std::string::npos)
+  EXPECT_NE(dryYes.Out.find("correction: partly applied (10 of its 13 bytes) -> in force; 3 bytes change\n"), std::string::npos)
       << dryYes.Out;
   WriteFile(Path("no.txt"), "correction = no\n");
+  // Without its backup "no" is refused, naming the state as it is.
+  fs::rename(GameFile + ".bak", Path("kept.bak"));
+  const auto partlyBytes = GameBytes();
+  const Ran noBackup = Run({"--import", Path("no.txt")});
+  EXPECT_EQ(noBackup.Code, 2);
+  EXPECT_NE(noBackup.Err.find("correction = no: the correction is partly applied (10 of its 13 bytes) and '"),
+            std::string::npos)
+      << noBackup.Err;
+  EXPECT_EQ(GameBytes(), partlyBytes);
+  fs::rename(Path("kept.bak"), GameFile + ".bak");
   const Ran undone = Run({"--import", Path("no.txt")});
   EXPECT_EQ(undone.Code, 0) << undone.Err;
-  EXPECT_NE(undone.Out.find("correction: partly applied (10 of its 13 bytes) -> not in force (13 bytes)\n"), std::string::npos)
+  EXPECT_NE(undone.Out.find("correction: partly applied (10 of its 13 bytes) -> not in force; 13 bytes change\n"), std::string::npos)
       << undone.Out;
   EXPECT_EQ(GameBytes(), original);
 }
@@ -1128,6 +1148,27 @@ TEST_F(SettingsActions, AnEditedExportIsImportedAndSaidToBeEdited) {
                             "'" + Path("rules.txt") + "' was edited after its export (its lines no longer give its fingerprint " +
                                 fingerprint + "); imported as it stands",
                             "formation_learning_percent: 20 -> 30", "saved to " + Where()}));
+
+  // A fingerprint line edited so that it holds no fingerprint says so too;
+  // blanks after it are no edit.
+  std::string shortened = exported.Out;
+  shortened.erase(mark + 15 + 13, 1);
+  WriteFile(Path("damaged.txt"), shortened);
+  const Ran damaged = Run({"--import", Path("damaged.txt"), "--dry-run"});
+  EXPECT_EQ(damaged.Code, 0) << damaged.Err;
+  EXPECT_NE(damaged.Out.find("'" + Path("damaged.txt") +
+                             "' was edited after its export (its fingerprint line holds no fingerprint); imported as it stands\n"),
+            std::string::npos)
+      << damaged.Out;
+  std::string blanks = exported.Out;
+  blanks.insert(mark + 15 + 14, " \t");
+  WriteFile(Path("blanks.txt"), blanks);
+  const Ran trailing = Run({"--import", Path("blanks.txt"), "--dry-run"});
+  EXPECT_EQ(trailing.Code, 0) << trailing.Err;
+  EXPECT_EQ(trailing.Out.find("was edited"), std::string::npos) << trailing.Out;
+  EXPECT_NE(trailing.Out.find("the game would then be the same as the exporter's (fingerprint " + fingerprint + ")"),
+            std::string::npos)
+      << trailing.Out;
 }
 
 // While the same user's menus are open, changes from the command line wait:

@@ -134,6 +134,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {{1, "unknown name 'formation_learning_precent' (did you mean formation_learning_percent?)"},
                    {2, "unknown name 'special_kill' (did you mean special_kill_officer or special_kill_all_before?)"}}},
         WrongFile{"CorrectionNotYesOrNo", "correction = 1\n", {{1, "correction takes yes or no, not '1'"}}},
+        // The bytes line decides the correction; a yes or no beside it that
+        // says otherwise is refused.
+        WrongFile{"CorrectionDisagreesWithItsBytes",
+                  "correction = yes\ncorrection_bytes = 208 42 201 200 174 103 247 140 109 1 84 237 197\n",
+                  {{1, "correction = yes, but correction_bytes (line 2) hold it not in force; change or delete one of them"}}},
         WrongFile{"CorrectionRepeated", "correction = yes\ncorrection = no\n", {{2, "correction is set again (first on line 1)"}}},
         // The file's own bytes never reach a message raw: escape sequences,
         // other control bytes and bytes of no character show as '?'.
@@ -252,6 +257,34 @@ TEST(SettingsFileText, NoTextIsRefused) {
   EXPECT_EQ(Adjustor::DecodeSettingsText("\x80\x80\x80"), std::nullopt);  // neither UTF-8 nor GBK
   EXPECT_EQ(Adjustor::DecodeSettingsText("\xEF\xBB\xBF\xCE\xE4"), std::nullopt);  // marked UTF-8 that is not
   EXPECT_EQ(Adjustor::DecodeSettingsText(""), "");
+}
+
+// A file that is text but for some lines: those lines, in the encoding that
+// leaves fewer wrong (UTF-8 on a tie, and always after its mark); a file wrong
+// on every line, or binary, names none.
+TEST(SettingsFileText, LinesOfNoTextAreNamedInTheLikelierEncoding) {
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+    std::string Encoding;
+    std::vector<int> Lines;
+  };
+  const std::vector<Case> cases = {
+      {"TieGoesToUtf8", "a = 1\n# \xFF\n", "UTF-8", {2}},
+      {"GbkCommentInUtf8", "# \xE4\xB8\xAD\n# \xE4\xB8\xAD\n# \xD6\xD0\n", "UTF-8", {3}},
+      {"Utf8CommentInGbk", "# \xD6\xD0\n# \xD6\xD0\n# \xE4\xB8\xAD\n", "GBK", {3}},
+      {"MarkedIsUtf8", "\xEF\xBB\xBF# \xD6\xD0\n# \xD6\xD0\na = 1\n", "UTF-8", {1, 2}},
+      {"CrLfAndCrCountOnce", "a = 1\r\nb = 2\rc = 3\n\r# \xFF\n", "UTF-8", {5}},
+      {"EveryLineWrong", "# \xFF\n# \xFF\n", "UTF-8", {}},
+      {"Binary", std::string("a = 1\n\0# \xFF\n", 11), "UTF-8", {}},
+  };
+  for (const Case& each : cases) {
+    const Adjustor::UndecodableText text = Adjustor::UndecodableLines(each.Bytes);
+    EXPECT_EQ(text.Lines, each.Lines) << each.Name;
+    if (!each.Lines.empty()) {
+      EXPECT_EQ(std::string(text.Encoding), each.Encoding) << each.Name;
+    }
+  }
 }
 
 TEST_F(SettingsFile, ASwitchAnsweredNoWritesItsDefaultBytes) {

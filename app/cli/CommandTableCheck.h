@@ -4,7 +4,8 @@
 // actions to go with, each of which shows the flag in its synopsis. A row
 // that breaks one stops the build, and the compiler's "required from" note
 // names the row by its long form (CommandIsSound<Table, Index, Option>, the
-// Option given as OptionName{"--show"}).
+// Option given as OptionName{"--show"}); of two rows that share something,
+// the later one.
 #pragma once
 
 #include <cstddef>
@@ -56,8 +57,7 @@ constexpr bool SameSlashName(std::string_view a, std::string_view b) {
 template <const auto& Table>
 constexpr bool FormIsOwn(std::size_t index) {
   const CommandEntry& entry = Table[index];
-  for (std::size_t other = 0; other < std::size(Table); ++other) {
-    if (other == index) continue;
+  for (std::size_t other = 0; other < index; ++other) {
     for (const std::string_view form : {entry.Long, entry.Short}) {
       if (SameSlashName(form, Table[other].Long) || SameSlashName(form, Table[other].Short)) return false;
     }
@@ -67,16 +67,16 @@ constexpr bool FormIsOwn(std::size_t index) {
 
 template <const auto& Table>
 constexpr bool HandlerIsOwn(std::size_t index) {
-  for (std::size_t other = 0; other < std::size(Table); ++other) {
-    if (other != index && Table[other].Handler == Table[index].Handler) return false;
+  for (std::size_t other = 0; other < index; ++other) {
+    if (Table[other].Handler == Table[index].Handler) return false;
   }
   return true;
 }
 
 template <const auto& Table>
 constexpr bool FlagIsOwn(std::size_t index) {
-  for (std::size_t other = 0; other < std::size(Table); ++other) {
-    if (other != index && Table[other].Flag == Table[index].Flag) return false;
+  for (std::size_t other = 0; other < index; ++other) {
+    if (Table[other].Flag == Table[index].Flag) return false;
   }
   return true;
 }

@@ -175,21 +175,56 @@ TEST(CommandLine, ReadsTheSettingsActions) {
   }
 }
 
-// The usage comes from the command table: every option, with its one
-// example; the files, the lock, the search order and the exit codes are told
-// once, in the manual page (README.txt on Windows), to which it points.
-TEST(CommandLine, UsageListsEveryOptionOfTheTableWithAnExample) {
+// Every form of every option leads to its own row: an action's to the row
+// (whose handler the dispatch runs), a flag's to its member, beside each
+// action it goes with. Slash forms in any letter case where options take a
+// slash.
+TEST(CommandLine, EachOptionLeadsToItsOwnRow) {
+  for (const Adjustor::CommandEntry& entry : Adjustor::CommandEntries()) {
+    for (const bool slashOptions : {false, true}) {
+      std::vector<std::string> forms = {std::string(entry.Long)};
+      if (!entry.Short.empty()) forms.emplace_back(entry.Short);
+      if (slashOptions) {
+        std::string upper = "/" + std::string(entry.Long.substr(2));
+        for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        forms.push_back(upper);
+        if (!entry.SlashAlias.empty()) forms.emplace_back(entry.SlashAlias);
+      }
+      for (const std::string& form : forms) {
+        std::vector<std::string> arguments = {form};
+        if (!entry.Operand.empty()) arguments.emplace_back("rules.txt");
+        if (entry.Flag == nullptr) {
+          const Adjustor::CommandLine line = Adjustor::ParseCommandLine(arguments, slashOptions);
+          EXPECT_EQ(line.Command, &entry) << form << " " << line.Problem;
+          continue;
+        }
+        for (const std::string_view companion : entry.GoesWith) {
+          if (companion.empty()) continue;
+          const Adjustor::CommandEntry* action = Adjustor::CommandNamed(companion);
+          ASSERT_NE(action, nullptr) << companion;
+          std::vector<std::string> withAction = {std::string(companion)};
+          if (!action->Operand.empty()) withAction.emplace_back("rules.txt");
+          withAction.push_back(form);
+          const Adjustor::CommandLine line = Adjustor::ParseCommandLine(withAction, slashOptions);
+          EXPECT_EQ(line.Command, action) << form << " " << line.Problem;
+          EXPECT_TRUE(line.*(entry.Flag)) << form << " with " << companion;
+        }
+      }
+    }
+  }
+}
+
+// The usage shows each form and option with its example; the files, the
+// lock, the search order and the exit codes are told once, in the manual page
+// (README.txt on Windows), to which it points. That the page and the README
+// list every option of the table is ManualPageTest's.
+TEST(CommandLine, UsageShowsTheFormsWithExamplesAndPointsToTheManualPage) {
   const std::string usage = Adjustor::UsageText(false);
   for (const char* part : {"Usage: tervas-adjustor [GAME-DIR | PATH-TO-Main.exe]", "-h, --help", "-V, --version",
                            "--show [GAME]", "--export FILE [GAME]", "--import FILE [GAME] [--dry-run]",
                            "--restore [GAME]", "tervas-adjustor --import rules.txt --dry-run",
                            "tervas-adjustor --show ~/games/tervaskolmirand", "man tervas-adjustor"}) {
     EXPECT_NE(usage.find(part), std::string::npos) << part;
-  }
-  for (const Adjustor::CommandEntry& entry : Adjustor::CommandEntries()) {
-    EXPECT_NE(usage.find("  tervas-adjustor " + std::string(entry.Example).substr(0, entry.Example.find('@'))),
-              std::string::npos)
-        << entry.Long;
   }
   // Said once, in the manual page: not here.
   for (const char* absent : {"Exit status", ".lock", "XDG_RUNTIME_DIR"}) {

@@ -236,7 +236,8 @@ TEST(CommandLine, UsageShowsTheFormsWithExamplesAndPointsToTheManualPage) {
 // terminal encodings or POSIX paths, Chinese before English, README.txt.
 TEST(CommandLine, TheWindowsUsageIsWrittenForWindows) {
   const std::string usage = Adjustor::UsageText(true);
-  for (const char* part : {"tervas-adjustor.exe /show [GAME]", "tervas-adjustor.exe /import FILE [GAME] [/dry-run]",
+  for (const char* part : {"tervas-adjustor.exe /? | /h | /help", "tervas-adjustor.exe /show [GAME]",
+                           "tervas-adjustor.exe /import FILE [GAME] [/dry-run]",
                            "tervas-adjustor.exe /show C:\\游戏\\Tervaskolmirand", "/h, /help", "README.txt"}) {
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   }

@@ -129,9 +129,10 @@ constexpr CommandEntry DryRunRow{"", "--dry-run", "", nullptr, &CommandLine::Dry
                                  false, "", "", "", "", ""};
 #endif
 #if defined(BAD_COMMAND_REUSES_HANDLER)
-// A new option that runs --show's handler.
-constexpr CommandEntry Commands[] = {HelpRow, ShowRow, ImportRow, RestoreRow, DryRunRow,
-                                     {"", "--list-names", "", Show, nullptr, {}, false, "", "[GAME]", "", "", ""}};
+// A new option, written right below --show, that runs --show's handler.
+constexpr CommandEntry Commands[] = {HelpRow, ShowRow,
+                                     {"", "--list-names", "", Show, nullptr, {}, false, "", "[GAME]", "", "", ""},
+                                     ImportRow, RestoreRow, DryRunRow};
 #elif defined(BAD_OPTION_FORM_TWICE)
 // "-H" is "/h" on Windows, which letter case aside is help's "-h".
 int Hide(const CommandLine&) { return 0; }

@@ -26,19 +26,14 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-const CommandEntry* EntryFor(Request what) {
-  for (const CommandEntry& entry : CommandEntries()) {
-    if (entry.What == what && entry.Flag == nullptr) return &entry;
-  }
-  return nullptr;
-}
-
 // The option an argument names, or none. "/show" is "--show" and "/h" is
-// "-h" with a slash for the dashes.
+// "-h" with a slash for the dashes; a row's slash alias ("/?", how every
+// Windows console program is asked for help) is taken as it stands.
 const CommandEntry* FindOption(std::string_view argument, bool slashOptions) {
-  // "/?" is how every Windows console program is asked for help.
-  if (slashOptions && argument == "/?") return EntryFor(Request::Help);
   const bool slashed = slashOptions && argument.size() > 1 && argument[0] == '/';
+  for (const CommandEntry& entry : CommandEntries()) {
+    if (slashOptions && !entry.SlashAlias.empty() && argument == entry.SlashAlias) return &entry;
+  }
   for (const CommandEntry& entry : CommandEntries()) {
     if (argument == entry.Long || (!entry.Short.empty() && argument == entry.Short)) return &entry;
     if (slashed && (SameIgnoringCase(argument.substr(1), entry.Long.substr(2)) ||
@@ -87,9 +82,31 @@ std::string Named(std::string_view longForm, bool slashOptions) {
   return named;
 }
 
+// Whether a flag may go with the action (none: the full-screen run).
+bool GoesWith(const CommandEntry& flag, const CommandEntry* action) {
+  for (const std::string_view companion : flag.GoesWith) {
+    if (action != nullptr && !companion.empty() && companion == action->Long) return true;
+  }
+  return false;
+}
+
+// The actions a flag may go with, as a misuse names them: "--import or
+// --restore" ("A, B or C" for three).
+std::string Companions(const CommandEntry& flag, bool slashOptions) {
+  std::size_t count = 0;
+  while (count < flag.GoesWith.size() && !flag.GoesWith[count].empty()) ++count;
+  if (count == 0) return {};
+  std::string named;
+  for (std::size_t index = 0; index + 1 < count; ++index) {
+    if (index > 0) named += Say(Message::ListSeparator);
+    named += Named(flag.GoesWith[index], slashOptions);
+  }
+  const std::string last = Named(flag.GoesWith[count - 1], slashOptions);
+  return count == 1 ? last : Say(Message::WordOr, {named, last});
+}
+
 CommandLine Misuse(std::string problem) {
   CommandLine line;
-  line.What = Request::Misuse;
   line.Problem = std::string(ProgramName) + ": " + problem;
   return line;
 }
@@ -117,21 +134,20 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool sla
       continue;
     }
     // Help wins over everything else on the line, as the user asked for it.
-    if (option->What == Request::Help) {
-      CommandLine help;
-      help.What = Request::Help;
-      return help;
+    if (option->Overrides) {
+      CommandLine only;
+      only.Command = option;
+      return only;
     }
     if (option->Flag != nullptr) {
       line.*(option->Flag) = true;
       continue;
     }
-    if (line.What != Request::Run && line.What != option->What) {
-      return Misuse(
-          Say(Message::NotTogether, {Named(EntryFor(line.What)->Long, slashOptions), Named(option->Long, slashOptions)}));
+    if (line.Command != nullptr && line.Command != option) {
+      return Misuse(Say(Message::NotTogether, {Named(line.Command->Long, slashOptions), Named(option->Long, slashOptions)}));
     }
     if (!option->Operand.empty()) {
-      if (line.What == option->What) return Misuse(Say(Message::TakesOneFile, {Named(option->Long, slashOptions)}));
+      if (line.Command == option) return Misuse(Say(Message::TakesOneFile, {Named(option->Long, slashOptions)}));
       // On Windows a slash option in FILE's place ("/export /dry-run") is a
       // FILE left out, not a file to write at the root of the drive.
       if (index + 1 == arguments.size() || arguments[index + 1].empty() ||
@@ -140,23 +156,24 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool sla
       }
       line.SettingsFile = arguments[++index];
     }
-    line.What = option->What;
+    line.Command = option;
   }
-  if (line.DryRun && line.What != Request::Import && line.What != Request::Restore) {
-    return Misuse(Say(Message::DryRunGoesWith, {Named("--dry-run", slashOptions), Named("--import", slashOptions),
-                                                Named("--restore", slashOptions)}));
+  for (const CommandEntry& flag : CommandEntries()) {
+    if (flag.Flag != nullptr && line.*(flag.Flag) && !GoesWith(flag, line.Command)) {
+      return Misuse(Say(Message::DryRunGoesWith, {Named(flag.Long, slashOptions), Companions(flag, slashOptions)}));
+    }
   }
   return line;
 }
 
 void RecogniseDroppedSettingsFile(CommandLine& line) {
-  if (line.What != Request::Run || !line.GameArgument || KindOf(*line.GameArgument) != PathKind::File) return;
+  if (line.Command != nullptr || !line.Problem.empty() || !line.GameArgument || KindOf(*line.GameArgument) != PathKind::File) return;
   std::string bytes;
   if (ReadSettingsBytes(*line.GameArgument, MaxSettingsFileBytes, bytes) != ReadOutcome::Read ||
       !IsOwnSettingsFile(bytes)) {
     return;
   }
-  line.What = Request::Import;
+  line.Command = CommandNamed("--import");
   line.SettingsFile = *line.GameArgument;
   line.GameArgument.reset();
   line.Confirm = true;

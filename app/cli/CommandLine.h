@@ -11,21 +11,25 @@
 
 namespace Adjustor {
 
-// What the command line asks for: the full-screen run (no option), one of
-// the options' actions, or nothing but the usage (a wrong command line).
-enum class Request { Run, Help, Version, Misuse, Show, Export, Import, Restore };
+struct CommandEntry;
 
+// What the command line asks for: the full-screen run (no action), the
+// action of the command table's row it matched, or nothing but the usage (a
+// wrong command line: Problem is set).
 struct CommandLine {
-  Request What = Request::Run;
+  // The row of the action asked for (CommandTable.h); none: the full-screen
+  // run.
+  const CommandEntry* Command = nullptr;
   // The argument that names the game directory or Main.exe; none: search.
   std::optional<std::string> GameArgument;
-  // For Misuse: what was wrong, one line of GBK text without its end.
+  // For a wrong command line: what was wrong, one line of GBK text without
+  // its end; empty for a right one.
   std::string Problem;
-  // For Export and Import: the settings file ("-" is standard output).
+  // For --export and --import: the settings file ("-" is standard output).
   std::string SettingsFile;
-  // --dry-run: show the changes, write nothing (Import and Restore).
+  // --dry-run: show the changes, write nothing (--import and --restore).
   bool DryRun = false;
-  // For Import: show the changes and write them only when the player
+  // For --import: show the changes and write them only when the player
   // answers Y (a settings file dropped onto the program).
   bool Confirm = false;
 };

@@ -5,6 +5,7 @@
 
 #include "Program.h"
 #include "cli/CommandLineActions.h"
+#include "cli/CommandTableCheck.h"
 #include "platform/PlainText.h"
 #include "platform/Process.h"
 #include "xUnit.h"
@@ -37,15 +38,15 @@ int ShowMisuse(const CommandLine& line) {
 }
 
 constexpr CommandEntry Entries[] = {
-    {"-h", "--help", "", Request::Help, nullptr, ShowHelp, "",
+    {"-h", "--help", "", ShowHelp, nullptr, {}, true, "/?", "",
      "show this text and exit",
      "显示本说明后退出",
      "--help"},
-    {"-V", "--version", "", Request::Version, nullptr, ShowVersion, "",
+    {"-V", "--version", "", ShowVersion, nullptr, {}, false, "", "",
      "show the version and exit",
      "显示版本后退出",
      "--version"},
-    {"", "--show", "", Request::Show, nullptr, ShowSettings, "[GAME]",
+    {"", "--show", "", ShowSettings, nullptr, {}, false, "", "[GAME]",
      "print every setting as the menus show it, whether the\n"
      "correction is in force, not in force or partly applied, and\n"
      "the game's fingerprint (equal fingerprints: the same rules);\n"
@@ -54,7 +55,7 @@ constexpr CommandEntry Entries[] = {
      "以及游戏的指纹（指纹相同即规则相同）；\n"
      "不写入任何文件；本程序的菜单开着时也可使用",
      "--show @GAME@"},
-    {"", "--export", "FILE", Request::Export, nullptr, ExportSettings, "[GAME]",
+    {"", "--export", "FILE", ExportSettings, nullptr, {}, false, "", "[GAME]",
      "write the settings and the correction to FILE (UTF-8,\n"
      "\"name = value\" lines, # comments); FILE \"-\" is standard\n"
      "output; never the game file, its backup, or a file this\n"
@@ -63,7 +64,7 @@ constexpr CommandEntry Entries[] = {
      "FILE 为“-”时写到标准输出；不会写到游戏文件、它的备份，\n"
      "或不是本程序写的文件",
      "--export rules.txt"},
-    {"", "--import", "FILE", Request::Import, nullptr, ImportSettings, "[GAME] [--dry-run]",
+    {"", "--import", "FILE", ImportSettings, nullptr, {}, false, "", "[GAME] [--dry-run]",
      "set what FILE names and save, as the menu's save does;\n"
      "every line is checked first, and a wrong line or clashing\n"
      "receivers write nothing; prints each change; an unedited\n"
@@ -75,13 +76,13 @@ constexpr CommandEntry Entries[] = {
      "列出每项改动；未经修改的导出文件导入后按指纹核对\n"
      "（退出码 3：两个游戏仍有不同）；菜单开着时不执行",
      "--import rules.txt --dry-run"},
-    {"", "--restore", "", Request::Restore, nullptr, RestoreFromBackup, "[GAME] [--dry-run]",
+    {"", "--restore", "", RestoreFromBackup, nullptr, {}, false, "", "[GAME] [--dry-run]",
      "put back, from Main.exe.bak, every byte the adjustor can\n"
      "change (settings and correction): undoes every change",
      "从备份 Main.exe.bak 恢复本程序能改的每个字节\n"
      "（各项设置和修正），撤销所有改动",
      "--restore"},
-    {"", "--dry-run", "", Request::Run, &CommandLine::DryRun, nullptr, "",
+    {"", "--dry-run", "", nullptr, &CommandLine::DryRun, {"--import", "--restore"}, false, "", "",
      "with --import or --restore: print the changes, write\n"
      "nothing; fails where the real run would (read-only, locked)",
      "与 --import 或 --restore 同用：只列出改动，不写入文件；\n"
@@ -89,17 +90,23 @@ constexpr CommandEntry Entries[] = {
      "--restore --dry-run"},
 };
 
+static_assert(CommandTableIsSound<Entries>());
+
 }  // namespace
 
 std::span<const CommandEntry> CommandEntries() { return Entries; }
 
-int RunCommandLine(const CommandLine& line, CommandHandler runScreens) {
-  if (line.What == Request::Misuse) return ShowMisuse(line);
-  if (line.What == Request::Run) return runScreens(line);
+const CommandEntry* CommandNamed(std::string_view longForm) {
   for (const CommandEntry& entry : Entries) {
-    if (entry.What == line.What && entry.Handler != nullptr) return CheckStandardOutput(entry.Handler(line));
+    if (entry.Long == longForm) return &entry;
   }
-  return ShowMisuse(line);
+  return nullptr;
+}
+
+int RunCommandLine(const CommandLine& line, CommandHandler runScreens) {
+  if (!line.Problem.empty()) return ShowMisuse(line);
+  if (line.Command == nullptr) return runScreens(line);
+  return CheckStandardOutput(line.Command->Handler(line));
 }
 
 }  // namespace Adjustor

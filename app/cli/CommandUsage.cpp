@@ -87,7 +87,13 @@ std::string Synopsis(const Dialect& dialect, std::string_view first) {
       form += part;
     }
     // "/?" asks every Windows console program for its help.
-    if (dialect.Windows && entry.What == Request::Help) form = "/? | " + InDialect(form, dialect);
+    // Appended piece by piece, as above.
+    if (dialect.Windows && !entry.SlashAlias.empty()) {
+      std::string aliased(entry.SlashAlias);
+      aliased += " | ";
+      aliased += InDialect(form, dialect);
+      form = aliased;
+    }
     out += indent + std::string(dialect.Command) + " " + InDialect(form, dialect) + "\n";
   }
   return out;

@@ -180,7 +180,7 @@ constexpr MessageText Texts[] = {
     {Message::TakesOneFile, "{1} takes one file only", "{1} 只能带一个文件"},
     {Message::NeedsFile, "{1} needs a FILE (\"-\" for standard output or input)",
      "{1} 后面要给出文件 FILE（“-”表示标准输出或标准输入）"},
-    {Message::DryRunGoesWith, "{1} goes with {2} or {3}", "{1} 只能与 {2} 或 {3} 一起使用"},
+    {Message::DryRunGoesWith, "{1} goes with {2}", "{1} 只能与 {2} 一起使用"},
     {Message::UsageHeading, "Usage", "用法"},
     {Message::UsageAboutPosix,
      "Changes rules of the DOS game Tervaskolmirand inside its Main.exe, in\n"

@@ -10,42 +10,47 @@
 
 namespace {
 
-using Adjustor::Request;
+// What a command line asks for, by the long form of the row it matched:
+// "run" for the full-screen run, "misuse" for a wrong command line.
+std::string Asked(const Adjustor::CommandLine& line) {
+  if (!line.Problem.empty()) return "misuse";
+  return line.Command == nullptr ? "run" : std::string(line.Command->Long);
+}
 
 struct Case {
   std::vector<std::string> Arguments;
-  Request What;
+  const char* What;  // as Asked names it
   const char* GameArgument;  // nullptr: none
   const char* Problem;       // a part of the problem line, for Misuse
 };
 
 TEST(CommandLine, ReadsEachForm) {
   const Case cases[] = {
-      {{}, Request::Run, nullptr, nullptr},
-      {{"/games/tervas"}, Request::Run, "/games/tervas", nullptr},
-      {{"game/Main.exe"}, Request::Run, "game/Main.exe", nullptr},
-      {{"-"}, Request::Run, "-", nullptr},
-      {{"--", "-game"}, Request::Run, "-game", nullptr},
-      {{"--", "--help"}, Request::Run, "--help", nullptr},
-      {{"-h"}, Request::Help, nullptr, nullptr},
-      {{"--help"}, Request::Help, nullptr, nullptr},
-      {{"dir", "--help"}, Request::Help, nullptr, nullptr},
-      {{"-V"}, Request::Version, nullptr, nullptr},
-      {{"--version"}, Request::Version, nullptr, nullptr},
-      {{"-V", "-h"}, Request::Help, nullptr, nullptr},
-      {{"-x"}, Request::Misuse, nullptr, "unknown option '-x'"},
-      {{"--helpme"}, Request::Misuse, nullptr, "unknown option '--helpme'"},
-      {{"-hV"}, Request::Misuse, nullptr, "unknown option '-hV'"},
-      {{"-\x1b]2;X\a\x1b[31m"}, Request::Misuse, nullptr, "unknown option '-?]2;X??[31m'"},
-      {{"a", "b"}, Request::Misuse, nullptr, "only one"},
-      {{"a", "--", "b"}, Request::Misuse, nullptr, "only one"},
-      {{""}, Request::Misuse, nullptr, "empty"},
+      {{}, "run", nullptr, nullptr},
+      {{"/games/tervas"}, "run", "/games/tervas", nullptr},
+      {{"game/Main.exe"}, "run", "game/Main.exe", nullptr},
+      {{"-"}, "run", "-", nullptr},
+      {{"--", "-game"}, "run", "-game", nullptr},
+      {{"--", "--help"}, "run", "--help", nullptr},
+      {{"-h"}, "--help", nullptr, nullptr},
+      {{"--help"}, "--help", nullptr, nullptr},
+      {{"dir", "--help"}, "--help", nullptr, nullptr},
+      {{"-V"}, "--version", nullptr, nullptr},
+      {{"--version"}, "--version", nullptr, nullptr},
+      {{"-V", "-h"}, "--help", nullptr, nullptr},
+      {{"-x"}, "misuse", nullptr, "unknown option '-x'"},
+      {{"--helpme"}, "misuse", nullptr, "unknown option '--helpme'"},
+      {{"-hV"}, "misuse", nullptr, "unknown option '-hV'"},
+      {{"-\x1b]2;X\a\x1b[31m"}, "misuse", nullptr, "unknown option '-?]2;X??[31m'"},
+      {{"a", "b"}, "misuse", nullptr, "only one"},
+      {{"a", "--", "b"}, "misuse", nullptr, "only one"},
+      {{""}, "misuse", nullptr, "empty"},
   };
   for (const Case& c : cases) {
     std::string shown;
     for (const auto& argument : c.Arguments) shown += " '" + argument + "'";
     const Adjustor::CommandLine line = Adjustor::ParseCommandLine(c.Arguments);
-    EXPECT_EQ(line.What, c.What) << shown;
+    EXPECT_EQ(Asked(line), c.What) << shown;
     if (c.GameArgument == nullptr) {
       EXPECT_FALSE(line.GameArgument.has_value()) << shown;
     } else {
@@ -65,37 +70,37 @@ TEST(CommandLine, SlashOptionsOnlyWhenAsked) {
   struct SlashCase {
     std::vector<std::string> Arguments;
     bool SlashHelp;
-    Request What;
+    const char* What;
     const char* GameArgument;
   };
   const SlashCase cases[] = {
-      {{"/?"}, true, Request::Help, nullptr},
-      {{"dir", "/?"}, true, Request::Help, nullptr},
-      {{"/?", "-V"}, true, Request::Help, nullptr},
-      {{"--", "/?"}, true, Request::Run, "/?"},
-      {{"/?"}, false, Request::Run, "/?"},
-      {{"/h"}, false, Request::Run, "/h"},
-      {{"/h"}, true, Request::Help, nullptr},
-      {{"/HELP"}, true, Request::Help, nullptr},
-      {{"/help", "C:\\games"}, true, Request::Help, nullptr},
-      {{"/v"}, true, Request::Version, nullptr},
-      {{"/x"}, true, Request::Misuse, nullptr},
-      {{"/dryrun"}, true, Request::Misuse, nullptr},
-      {{"/?x"}, true, Request::Misuse, nullptr},
-      {{"/export:rules.txt"}, true, Request::Misuse, nullptr},
-      {{"/show=x"}, true, Request::Misuse, nullptr},
-      {{"--", "/x"}, true, Request::Run, "/x"},
-      {{"C:\\games\\tervas"}, true, Request::Run, "C:\\games\\tervas"},
-      {{"/games/tervas"}, true, Request::Run, "/games/tervas"},
-      {{"\\\\server\\game"}, true, Request::Run, "\\\\server\\game"},
-      {{"/"}, true, Request::Run, "/"},
+      {{"/?"}, true, "--help", nullptr},
+      {{"dir", "/?"}, true, "--help", nullptr},
+      {{"/?", "-V"}, true, "--help", nullptr},
+      {{"--", "/?"}, true, "run", "/?"},
+      {{"/?"}, false, "run", "/?"},
+      {{"/h"}, false, "run", "/h"},
+      {{"/h"}, true, "--help", nullptr},
+      {{"/HELP"}, true, "--help", nullptr},
+      {{"/help", "C:\\games"}, true, "--help", nullptr},
+      {{"/v"}, true, "--version", nullptr},
+      {{"/x"}, true, "misuse", nullptr},
+      {{"/dryrun"}, true, "misuse", nullptr},
+      {{"/?x"}, true, "misuse", nullptr},
+      {{"/export:rules.txt"}, true, "misuse", nullptr},
+      {{"/show=x"}, true, "misuse", nullptr},
+      {{"--", "/x"}, true, "run", "/x"},
+      {{"C:\\games\\tervas"}, true, "run", "C:\\games\\tervas"},
+      {{"/games/tervas"}, true, "run", "/games/tervas"},
+      {{"\\\\server\\game"}, true, "run", "\\\\server\\game"},
+      {{"/"}, true, "run", "/"},
   };
   for (const SlashCase& c : cases) {
     const Adjustor::CommandLine line = Adjustor::ParseCommandLine(c.Arguments, c.SlashHelp);
-    if (c.What == Request::Misuse) {
+    if (std::string(c.What) == "misuse") {
       EXPECT_NE(line.Problem.find("unknown option '" + c.Arguments.front() + "'"), std::string::npos) << line.Problem;
     }
-    EXPECT_EQ(line.What, c.What) << c.Arguments.front() << " " << c.SlashHelp;
+    EXPECT_EQ(Asked(line), c.What) << c.Arguments.front() << " " << c.SlashHelp;
     EXPECT_EQ(line.GameArgument.value_or("(none)"), c.GameArgument ? c.GameArgument : "(none)");
   }
 }
@@ -103,7 +108,7 @@ TEST(CommandLine, SlashOptionsOnlyWhenAsked) {
 struct SettingsCase {
   std::vector<std::string> Arguments;
   bool SlashOptions;
-  Request What;
+  const char* What;
   const char* SettingsFile;  // nullptr: none
   const char* GameArgument;  // nullptr: none
   bool DryRun;
@@ -112,56 +117,56 @@ struct SettingsCase {
 
 TEST(CommandLine, ReadsTheSettingsActions) {
   const SettingsCase cases[] = {
-      {{"--show"}, false, Request::Show, nullptr, nullptr, false, nullptr},
-      {{"--show", "game"}, false, Request::Show, nullptr, "game", false, nullptr},
-      {{"game", "--show"}, false, Request::Show, nullptr, "game", false, nullptr},
-      {{"--export", "rules.txt"}, false, Request::Export, "rules.txt", nullptr, false, nullptr},
-      {{"--export", "-", "game"}, false, Request::Export, "-", "game", false, nullptr},
+      {{"--show"}, false, "--show", nullptr, nullptr, false, nullptr},
+      {{"--show", "game"}, false, "--show", nullptr, "game", false, nullptr},
+      {{"game", "--show"}, false, "--show", nullptr, "game", false, nullptr},
+      {{"--export", "rules.txt"}, false, "--export", "rules.txt", nullptr, false, nullptr},
+      {{"--export", "-", "game"}, false, "--export", "-", "game", false, nullptr},
       // The file is whatever follows, also when it looks like an option.
-      {{"--import", "--show"}, false, Request::Import, "--show", nullptr, false, nullptr},
-      {{"--import", "r.txt", "game", "--dry-run"}, false, Request::Import, "r.txt", "game", true, nullptr},
-      {{"--dry-run", "--import", "r.txt"}, false, Request::Import, "r.txt", nullptr, true, nullptr},
-      {{"--restore"}, false, Request::Restore, nullptr, nullptr, false, nullptr},
-      {{"--restore", "--dry-run", "--", "-game"}, false, Request::Restore, nullptr, "-game", true, nullptr},
+      {{"--import", "--show"}, false, "--import", "--show", nullptr, false, nullptr},
+      {{"--import", "r.txt", "game", "--dry-run"}, false, "--import", "r.txt", "game", true, nullptr},
+      {{"--dry-run", "--import", "r.txt"}, false, "--import", "r.txt", nullptr, true, nullptr},
+      {{"--restore"}, false, "--restore", nullptr, nullptr, false, nullptr},
+      {{"--restore", "--dry-run", "--", "-game"}, false, "--restore", nullptr, "-game", true, nullptr},
       // Slash forms only where options may take them (Windows); elsewhere a
       // path.
-      {{"/show"}, true, Request::Show, nullptr, nullptr, false, nullptr},
-      {{"/SHOW", "C:\\games"}, true, Request::Show, nullptr, "C:\\games", false, nullptr},
-      {{"/Import", "r.txt", "/dry-run"}, true, Request::Import, "r.txt", nullptr, true, nullptr},
-      {{"/export", "-"}, true, Request::Export, "-", nullptr, false, nullptr},
-      {{"/restore"}, true, Request::Restore, nullptr, nullptr, false, nullptr},
-      {{"/show"}, false, Request::Run, nullptr, "/show", false, nullptr},
-      {{"/help"}, false, Request::Run, nullptr, "/help", false, nullptr},
-      {{"--show", "-h"}, false, Request::Help, nullptr, nullptr, false, nullptr},
-      {{"--export"}, false, Request::Misuse, nullptr, nullptr, false, "--export needs a FILE"},
-      {{"--import", ""}, false, Request::Misuse, nullptr, nullptr, false, "--import needs a FILE"},
-      {{"--import", "a", "--import", "b"}, false, Request::Misuse, nullptr, nullptr, false, "one file only"},
-      {{"--show", "--restore"}, false, Request::Misuse, nullptr, nullptr, false,
+      {{"/show"}, true, "--show", nullptr, nullptr, false, nullptr},
+      {{"/SHOW", "C:\\games"}, true, "--show", nullptr, "C:\\games", false, nullptr},
+      {{"/Import", "r.txt", "/dry-run"}, true, "--import", "r.txt", nullptr, true, nullptr},
+      {{"/export", "-"}, true, "--export", "-", nullptr, false, nullptr},
+      {{"/restore"}, true, "--restore", nullptr, nullptr, false, nullptr},
+      {{"/show"}, false, "run", nullptr, "/show", false, nullptr},
+      {{"/help"}, false, "run", nullptr, "/help", false, nullptr},
+      {{"--show", "-h"}, false, "--help", nullptr, nullptr, false, nullptr},
+      {{"--export"}, false, "misuse", nullptr, nullptr, false, "--export needs a FILE"},
+      {{"--import", ""}, false, "misuse", nullptr, nullptr, false, "--import needs a FILE"},
+      {{"--import", "a", "--import", "b"}, false, "misuse", nullptr, nullptr, false, "one file only"},
+      {{"--show", "--restore"}, false, "misuse", nullptr, nullptr, false,
        "--show and --restore cannot be given together"},
-      {{"-V", "--show"}, false, Request::Misuse, nullptr, nullptr, false, "cannot be given together"},
-      {{"--dry-run"}, false, Request::Misuse, nullptr, nullptr, false, "--dry-run goes with --import or --restore"},
-      {{"--show", "--dry-run"}, false, Request::Misuse, nullptr, nullptr, false, "--dry-run goes with"},
-      {{"--show", "a", "b"}, false, Request::Misuse, nullptr, nullptr, false, "only one"},
+      {{"-V", "--show"}, false, "misuse", nullptr, nullptr, false, "cannot be given together"},
+      {{"--dry-run"}, false, "misuse", nullptr, nullptr, false, "--dry-run goes with --import or --restore"},
+      {{"--show", "--dry-run"}, false, "misuse", nullptr, nullptr, false, "--dry-run goes with"},
+      {{"--show", "a", "b"}, false, "misuse", nullptr, nullptr, false, "only one"},
       // On Windows a slash option where FILE belongs is a FILE left out.
-      {{"/export", "/dry-run"}, true, Request::Misuse, nullptr, nullptr, false, "/export needs a FILE"},
-      {{"/import", "/show"}, true, Request::Misuse, nullptr, nullptr, false, "/import needs a FILE"},
-      {{"/export", "/?"}, true, Request::Misuse, nullptr, nullptr, false, "/export needs a FILE"},
+      {{"/export", "/dry-run"}, true, "misuse", nullptr, nullptr, false, "/export needs a FILE"},
+      {{"/import", "/show"}, true, "misuse", nullptr, nullptr, false, "/import needs a FILE"},
+      {{"/export", "/?"}, true, "misuse", nullptr, nullptr, false, "/export needs a FILE"},
       // Where options take a slash, the problem names them so, whatever
       // form was typed.
-      {{"--import", "a", "/import", "b"}, true, Request::Misuse, nullptr, nullptr, false, "/import takes one file only"},
-      {{"/show", "--restore"}, true, Request::Misuse, nullptr, nullptr, false,
+      {{"--import", "a", "/import", "b"}, true, "misuse", nullptr, nullptr, false, "/import takes one file only"},
+      {{"/show", "--restore"}, true, "misuse", nullptr, nullptr, false,
        "/show and /restore cannot be given together"},
-      {{"--dry-run"}, true, Request::Misuse, nullptr, nullptr, false, "/dry-run goes with /import or /restore"},
-      {{"/export", "\\rules.txt"}, true, Request::Export, "\\rules.txt", nullptr, false, nullptr},
+      {{"--dry-run"}, true, "misuse", nullptr, nullptr, false, "/dry-run goes with /import or /restore"},
+      {{"/export", "\\rules.txt"}, true, "--export", "\\rules.txt", nullptr, false, nullptr},
   };
   for (const SettingsCase& c : cases) {
     std::string shown;
     for (const auto& argument : c.Arguments) shown += " '" + argument + "'";
     const Adjustor::CommandLine line = Adjustor::ParseCommandLine(c.Arguments, c.SlashOptions);
-    EXPECT_EQ(line.What, c.What) << shown;
+    EXPECT_EQ(Asked(line), c.What) << shown;
     EXPECT_EQ(line.SettingsFile, c.SettingsFile ? c.SettingsFile : "") << shown;
     EXPECT_EQ(line.GameArgument.value_or("(none)"), c.GameArgument ? c.GameArgument : "(none)") << shown;
-    if (line.What != Request::Misuse) {
+    if (Asked(line) != "misuse") {
       EXPECT_EQ(line.DryRun, c.DryRun) << shown;
     }
     if (c.Problem != nullptr) {
@@ -170,21 +175,56 @@ TEST(CommandLine, ReadsTheSettingsActions) {
   }
 }
 
-// The usage comes from the command table: every option, with its one
-// example; the files, the lock, the search order and the exit codes are told
-// once, in the manual page (README.txt on Windows), to which it points.
-TEST(CommandLine, UsageListsEveryOptionOfTheTableWithAnExample) {
+// Every form of every option leads to its own row: an action's to the row
+// (whose handler the dispatch runs), a flag's to its member, beside each
+// action it goes with. Slash forms in any letter case where options take a
+// slash.
+TEST(CommandLine, EachOptionLeadsToItsOwnRow) {
+  for (const Adjustor::CommandEntry& entry : Adjustor::CommandEntries()) {
+    for (const bool slashOptions : {false, true}) {
+      std::vector<std::string> forms = {std::string(entry.Long)};
+      if (!entry.Short.empty()) forms.emplace_back(entry.Short);
+      if (slashOptions) {
+        std::string upper = "/" + std::string(entry.Long.substr(2));
+        for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        forms.push_back(upper);
+        if (!entry.SlashAlias.empty()) forms.emplace_back(entry.SlashAlias);
+      }
+      for (const std::string& form : forms) {
+        std::vector<std::string> arguments = {form};
+        if (!entry.Operand.empty()) arguments.emplace_back("rules.txt");
+        if (entry.Flag == nullptr) {
+          const Adjustor::CommandLine line = Adjustor::ParseCommandLine(arguments, slashOptions);
+          EXPECT_EQ(line.Command, &entry) << form << " " << line.Problem;
+          continue;
+        }
+        for (const std::string_view companion : entry.GoesWith) {
+          if (companion.empty()) continue;
+          const Adjustor::CommandEntry* action = Adjustor::CommandNamed(companion);
+          ASSERT_NE(action, nullptr) << companion;
+          std::vector<std::string> withAction = {std::string(companion)};
+          if (!action->Operand.empty()) withAction.emplace_back("rules.txt");
+          withAction.push_back(form);
+          const Adjustor::CommandLine line = Adjustor::ParseCommandLine(withAction, slashOptions);
+          EXPECT_EQ(line.Command, action) << form << " " << line.Problem;
+          EXPECT_TRUE(line.*(entry.Flag)) << form << " with " << companion;
+        }
+      }
+    }
+  }
+}
+
+// The usage shows each form and option with its example; the files, the
+// lock, the search order and the exit codes are told once, in the manual page
+// (README.txt on Windows), to which it points. That the page and the README
+// list every option of the table is ManualPageTest's.
+TEST(CommandLine, UsageShowsTheFormsWithExamplesAndPointsToTheManualPage) {
   const std::string usage = Adjustor::UsageText(false);
   for (const char* part : {"Usage: tervas-adjustor [GAME-DIR | PATH-TO-Main.exe]", "-h, --help", "-V, --version",
                            "--show [GAME]", "--export FILE [GAME]", "--import FILE [GAME] [--dry-run]",
                            "--restore [GAME]", "tervas-adjustor --import rules.txt --dry-run",
                            "tervas-adjustor --show ~/games/tervaskolmirand", "man tervas-adjustor"}) {
     EXPECT_NE(usage.find(part), std::string::npos) << part;
-  }
-  for (const Adjustor::CommandEntry& entry : Adjustor::CommandEntries()) {
-    EXPECT_NE(usage.find("  tervas-adjustor " + std::string(entry.Example).substr(0, entry.Example.find('@'))),
-              std::string::npos)
-        << entry.Long;
   }
   // Said once, in the manual page: not here.
   for (const char* absent : {"Exit status", ".lock", "XDG_RUNTIME_DIR"}) {
@@ -196,7 +236,8 @@ TEST(CommandLine, UsageListsEveryOptionOfTheTableWithAnExample) {
 // terminal encodings or POSIX paths, Chinese before English, README.txt.
 TEST(CommandLine, TheWindowsUsageIsWrittenForWindows) {
   const std::string usage = Adjustor::UsageText(true);
-  for (const char* part : {"tervas-adjustor.exe /show [GAME]", "tervas-adjustor.exe /import FILE [GAME] [/dry-run]",
+  for (const char* part : {"tervas-adjustor.exe /? | /h | /help", "tervas-adjustor.exe /show [GAME]",
+                           "tervas-adjustor.exe /import FILE [GAME] [/dry-run]",
                            "tervas-adjustor.exe /show C:\\游戏\\Tervaskolmirand", "/h, /help", "README.txt"}) {
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   }

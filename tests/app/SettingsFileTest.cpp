@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "cli/CommandTable.h"
 #include "SharedState.h"
 #include "TempDir.h"
 #include "cli/Messages.h"
@@ -339,13 +340,13 @@ TEST(DroppedSettingsFile, IsKnownByItsFirstLine) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
     Adjustor::CommandLine line = Adjustor::ParseCommandLine({path});
     Adjustor::RecogniseDroppedSettingsFile(line);
-    EXPECT_EQ(line.What == Adjustor::Request::Import, dropped) << text;
+    EXPECT_EQ(line.Command == Adjustor::CommandNamed("--import"), dropped) << text;
     EXPECT_EQ(line.Confirm, dropped) << text;
     EXPECT_EQ(line.GameArgument.has_value(), !dropped) << text;
   }
   Adjustor::CommandLine directory = Adjustor::ParseCommandLine({dir.Path()});
   Adjustor::RecogniseDroppedSettingsFile(directory);
-  EXPECT_EQ(directory.What, Adjustor::Request::Run);
+  EXPECT_EQ(directory.Command, nullptr);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 
+#include "cli/CommandTableCheck.h"
 #include "menus/MenuSettings.h"
 #include "menus/MenuTableCheck.h"
 #include "settings/SettingsCheck.h"
@@ -104,5 +105,42 @@ constexpr SettingSpan Spans[] = {MainMenuSettings, {WarPowerMenuSettings.First, 
 constexpr SettingSpan Spans[] = {MainMenuSettings, WarPowerMenuSettings};
 #endif
 static_assert(SpansPartition<Spans>());
+
+// A command table like the program's, each row with a handler of its own.
+int Help(const CommandLine&) { return 0; }
+int Show(const CommandLine&) { return 0; }
+int Import(const CommandLine&) { return 0; }
+int Restore(const CommandLine&) { return 0; }
+constexpr CommandEntry HelpRow{"-h", "--help", "", Help, nullptr, {}, true, "/?", "", "", "", ""};
+constexpr CommandEntry ShowRow{"", "--show", "", Show, nullptr, {}, false, "", "[GAME]", "", "", ""};
+constexpr CommandEntry RestoreRow{"", "--restore", "", Restore, nullptr, {}, false, "", "[GAME] [--dry-run]", "", "", ""};
+#if defined(BAD_SYNOPSIS_WITHOUT_FLAG)
+// --dry-run goes with it, but its synopsis does not show it.
+constexpr CommandEntry ImportRow{"", "--import", "FILE", Import, nullptr, {}, false, "", "[GAME]", "", "", ""};
+#else
+constexpr CommandEntry ImportRow{"", "--import", "FILE", Import, nullptr, {}, false, "", "[GAME] [--dry-run]", "", "", ""};
+#endif
+#if defined(BAD_FLAG_WITH_NO_SUCH_ACTION)
+// --restore misspelt.
+constexpr CommandEntry DryRunRow{"", "--dry-run", "", nullptr, &CommandLine::DryRun, {"--import", "--restor"},
+                                 false, "", "", "", "", ""};
+#else
+constexpr CommandEntry DryRunRow{"", "--dry-run", "", nullptr, &CommandLine::DryRun, {"--import", "--restore"},
+                                 false, "", "", "", "", ""};
+#endif
+#if defined(BAD_COMMAND_REUSES_HANDLER)
+// A new option, written right below --show, that runs --show's handler.
+constexpr CommandEntry Commands[] = {HelpRow, ShowRow,
+                                     {"", "--list-names", "", Show, nullptr, {}, false, "", "[GAME]", "", "", ""},
+                                     ImportRow, RestoreRow, DryRunRow};
+#elif defined(BAD_OPTION_FORM_TWICE)
+// "-H" is "/h" on Windows, which letter case aside is help's "-h".
+int Hide(const CommandLine&) { return 0; }
+constexpr CommandEntry Commands[] = {HelpRow, ShowRow, ImportRow, RestoreRow, DryRunRow,
+                                     {"-H", "--hide", "", Hide, nullptr, {}, false, "", "", "", "", ""}};
+#else
+constexpr CommandEntry Commands[] = {HelpRow, ShowRow, ImportRow, RestoreRow, DryRunRow};
+#endif
+static_assert(CommandTableIsSound<Commands>());
 
 }  // namespace

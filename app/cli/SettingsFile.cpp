@@ -158,7 +158,10 @@ std::string ExportText(const xData::CorrectionState& correction, std::string_vie
     const CorrectionReading reading = ReadCorrection(correction);
     std::string shown = CorrectionTitle() + " " + std::string(CorrectionLabel()) + CorrectionValue(toggle);
     if (reading.Standing == CorrectionStanding::Partly) {
-      shown += " " + Say(Message::PartlyApplied, {std::to_string(reading.AppliedBytes)});
+      // Appended piece by piece: a chain of temporaries here is misread by
+      // the release builds' compiler as overlapping copies.
+      shown += ' ';
+      shown += Say(Message::PartlyApplied, {std::to_string(reading.AppliedBytes)});
       warnings.push_back(Say(Message::PartlyAppliedWarning, {std::to_string(reading.AppliedBytes)}));
     }
     text += std::string(lineEnd) + CommentLine(shown + "  " + Say(Message::Allowed, {"yes/no"}), lineEnd) +
@@ -167,7 +170,10 @@ std::string ExportText(const xData::CorrectionState& correction, std::string_vie
     // game's backup, so the bytes themselves travel.
     if (reading.Standing != CorrectionStanding::InForce) {
       std::string bytes;
-      for (const std::uint8_t byte : correction) bytes += (bytes.empty() ? "" : " ") + std::to_string(byte);
+      for (const std::uint8_t byte : correction) {
+        if (!bytes.empty()) bytes += ' ';
+        bytes += std::to_string(byte);
+      }
       text += CommentLine(Say(Message::CorrectionBytesComment), lineEnd) +
               AssignmentLine(CorrectionBytesName, bytes, lineEnd);
     }

@@ -405,7 +405,10 @@ int ShowSettings(const CommandLine& line) {
     // The menus' own words, and what they do not tell: a correction partly
     // applied.
     text += std::string(CorrectionLabel()) + CorrectionValue(toggle);
-    if (reading.Standing == CorrectionStanding::Partly) text += " " + CorrectionWord(*correction);
+    if (reading.Standing == CorrectionStanding::Partly) {
+      text += ' ';  // piece by piece, which the release builds' compiler reads right
+      text += CorrectionWord(*correction);
+    }
     text += "\n";
   };
   for (const Setting& setting : AllSettings()) {

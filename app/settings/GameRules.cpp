@@ -82,9 +82,13 @@ std::optional<std::uint64_t> ParseFingerprint(std::string_view text) {
   return value;
 }
 
+// Built piece by piece: a literal put before a temporary string is misread by
+// the release builds' compiler as overlapping copies.
 std::string RuleByteName(std::size_t index) {
-  if (index < static_cast<std::size_t>(xData::PatchPointCount)) return "patch_byte_" + std::to_string(index + 1);
-  return "correction_byte_" + std::to_string(index - xData::PatchPointCount + 1);
+  const bool patch = index < static_cast<std::size_t>(xData::PatchPointCount);
+  std::string name = patch ? "patch_byte_" : "correction_byte_";
+  name += std::to_string(patch ? index + 1 : index - xData::PatchPointCount + 1);
+  return name;
 }
 
 }  // namespace Adjustor

@@ -751,8 +751,8 @@ class JobSoak : public ShellJob, public testing::WithParamInterface<JobShell> {
   }
 
   static bool NoticeShown(const std::vector<std::string>& lines, int columns, int rows) {
-    if (!RowHas(lines, 0, SizeNotice) || !RowHas(lines, 0, "80 x 24")) return false;
-    if (!RowHas(lines, 1, std::to_string(columns) + " x " + std::to_string(rows))) return false;
+    if (!RowHas(lines, 0, SizeNotice) || !RowHas(lines, 0, U8(u8"80 列、24 行"))) return false;
+    if (!RowHas(lines, 1, std::to_string(columns) + U8(u8" 列、") + std::to_string(rows) + U8(u8" 行"))) return false;
     for (std::size_t row = 2; row < lines.size(); ++row) {
       if (!lines[row].empty()) return false;
     }

@@ -785,7 +785,7 @@ TEST_F(AnotherProgramAtTheFile, WithoutLocksAndWithoutABackupBothNotesShowAndADr
   ASSERT_TRUE(EditOne());
   ASSERT_TRUE(SendAndWait("s", MainRows.Answer, Save.Question));
   ASSERT_TRUE(SendAndWait("y", MainRows.Answer, SavedMessage));
-  ASSERT_TRUE(Screen().WaitForText(MainRows.Below, "no backup, no lock: --restore cannot undo this change"))
+  ASSERT_TRUE(Screen().WaitForText(MainRows.Below, U8(u8"没有备份，也没有加锁：--restore 无法撤销这次修改")))
       << Screen().Dump();
   Screen().Send(Enter);
   ASSERT_TRUE(WaitMainMenu());

@@ -526,7 +526,7 @@ TEST_P(ResizedWhileStopped, ShowsTheSizeOfTheReturn) {
   ASSERT_TRUE(stopsReported(1));
   screen.Resize(20, 70);
   screen.Signal(SIGUSR1);
-  ASSERT_TRUE(screen.WaitForText(1, U8(u8"现在是 70 x 20")));
+  ASSERT_TRUE(screen.WaitForText(1, U8(u8"现在是 70 列、20 行")));
   stop();
   ASSERT_TRUE(stopsReported(2));
   screen.Resize(24, 80);
@@ -554,7 +554,7 @@ TEST_F(TerminalSession, CtrlLReadsTheSizeAgain) {
   ASSERT_TRUE(WaitMainMenu());
   screen.Resize(20, 70);
   screen.Send("\x0c");
-  ASSERT_TRUE(screen.WaitForText(1, U8(u8"现在是 70 x 20")));
+  ASSERT_TRUE(screen.WaitForText(1, U8(u8"现在是 70 列、20 行")));
   screen.Resize(25, 80);
   screen.Send("\x0c");
   ASSERT_TRUE(WaitMainMenu());

@@ -14,6 +14,7 @@
 #include "menus/ChangeNotes.h"
 #include "platform/Process.h"
 #include "WinTestSupport.h"
+#include "xData.h"
 #include "xUnit.h"
 #include "WidePath.h"
 
@@ -31,6 +32,10 @@ class GameLocatorWin32 : public ::testing::Test {
     parent_ = dir_ / "game\\Main.exe";
     ini_ = dir_ / "game\\bin\\tervas-adjustor.ini";
   }
+  // A search's find stays open (held) until the next check: a check of no
+  // file lets it go, so that the directory can be removed (a file still open
+  // would only be marked for deletion and stay in its directory).
+  void TearDown() override { xData::CheckGameFile(dir_ / "none"); }
   static void Write(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
   }

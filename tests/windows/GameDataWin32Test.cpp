@@ -70,20 +70,22 @@ TEST_F(GameFileWin32, ReadOnlyAttributeRefusesWritingBeforeAnythingRuns) {
 }
 
 // Others may keep the file open for reading and writing meanwhile; a program
-// that holds it without sharing keeps the adjustor out.
+// that holds it without sharing keeps the adjustor out. (Tried first: once
+// checked, the file is held open by this run, and such a program could not
+// open it at all.)
 TEST_F(GameFileWin32, OpensSharedWithOtherPrograms) {
+  const HANDLE exclusive =
+      CreateFileA(game_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(exclusive, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(xData::CheckGameFile(game_));
+  CloseHandle(exclusive);
+
   const HANDLE shared = CreateFileA(game_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(shared, INVALID_HANDLE_VALUE);
   EXPECT_TRUE(xData::CheckGameFile(game_));
   EXPECT_TRUE(xData::FileIo::WithExistingFile(game_, Access::ReadWrite, [](Handle) noexcept { return true; }));
   CloseHandle(shared);
-
-  const HANDLE exclusive =
-      CreateFileA(game_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(exclusive, INVALID_HANDLE_VALUE);
-  EXPECT_FALSE(xData::CheckGameFile(game_));
-  CloseHandle(exclusive);
 }
 
 TEST_F(GameFileWin32, ReadsAndWritesStayInsideTheFile) {
@@ -185,14 +187,18 @@ TEST_F(GameFileWin32, AFileChangedSinceTheCheckIsNotWritten) {
   EXPECT_TRUE(SaveOne(game_));
 }
 
-// Another game file moved over the one checked, one that passes every other
-// test, is not the same file (volume and file index): nothing is written into
-// it. A new check, as a new run makes, accepts it.
+// Another game file moved into place, one that passes every other test, is
+// not the same file (volume and file index): nothing is written into it. The
+// run holds the checked file open, sharing its deletion, so another program
+// may rename it away (Windows refuses only a move over a file open anywhere).
+// A new check, as a new run makes, accepts the new one.
 TEST_F(GameFileWin32, AnotherGameFileMovedIntoPlaceIsNotWritten) {
   ASSERT_TRUE(xData::CheckGameFile(game_));
   const std::string other = dir_ / "Other.exe";
+  const std::string away = dir_ / "Away.exe";
   ASSERT_TRUE(GameFileMaker::WriteGameFile(other));
-  ASSERT_TRUE(MoveFileExA(other.c_str(), game_.c_str(), MOVEFILE_REPLACE_EXISTING));
+  ASSERT_TRUE(MoveFileA(game_.c_str(), away.c_str()));
+  ASSERT_TRUE(MoveFileA(other.c_str(), game_.c_str()));
   const std::vector<unsigned char> before = ReadWholeFile(game_);
   EXPECT_FALSE(SaveOne(game_));
   EXPECT_EQ(xData::LastWriteOutcome(), xData::WriteOutcome::ChangedElsewhere);

@@ -414,6 +414,36 @@ TEST_F(WineSmoke, AStandardOutputThatCannotBeWrittenIsAnError) {
   }
 }
 
+// Standard output that is the game file or its backup is refused before a
+// byte is printed: opened by cmd (">>" under any case of the name) or by a
+// POSIX shell, whose redirection Wine hands over without a volume number.
+TEST_F(WineSmoke, OutputIntoTheGameOrItsBackupIsRefused) {
+  ASSERT_TRUE(GameFileMaker::WriteGameFile(game_));
+  ASSERT_TRUE(GameFileMaker::WriteGameFile(game_ + ".bak"));
+  std::vector<std::uint8_t> game, backup;
+  ASSERT_TRUE(GameFileMaker::ReadWholeFile(game_, game));
+  ASSERT_TRUE(GameFileMaker::ReadWholeFile(game_ + ".bak", backup));
+  const std::vector<std::vector<std::string>> runs = {
+      {"/bin/sh", "-c", "exec \"$0\" \"$1\" /show >>Main.exe", ADJUSTOR_WINE, program_},
+      {"/bin/sh", "-c", "exec \"$0\" \"$1\" /export - 1<>Main.exe.bak", ADJUSTOR_WINE, program_},
+      {ADJUSTOR_WINE, "cmd", "/c", "tervas-adjustor.exe /show >>MAIN.EXE"},
+  };
+  for (const auto& argv : runs) {
+    SCOPED_TRACE(argv[2]);
+    TestTerminal::Options options = Options();
+    options.Argv = argv;
+    TestTerminal::Session screen(options);
+    ASSERT_NO_FATAL_FAILURE(ExpectExitCode(screen, 2));
+    EXPECT_NE(PlainText(screen.Output()).find("will not write to standard output"), std::string::npos)
+        << screen.Dump();
+    std::vector<std::uint8_t> gameAfter, backupAfter;
+    ASSERT_TRUE(GameFileMaker::ReadWholeFile(game_, gameAfter));
+    ASSERT_TRUE(GameFileMaker::ReadWholeFile(game_ + ".bak", backupAfter));
+    EXPECT_TRUE(gameAfter == game);
+    EXPECT_TRUE(backupAfter == backup);
+  }
+}
+
 // The error report names a path with Chinese characters; it is written after
 // the console's own code page is back, and still reads in Chinese.
 TEST_F(WineSmoke, AnErrorReportShowsChinesePathsReadably) {

@@ -55,6 +55,10 @@ bool Ascii(const std::string& content) {
 // program path, which is not exercised here.
 std::string Adjustor::OwnExecutablePath() { return Directory() + "/adjustor"; }
 
+// The message table's writers ask whether standard output was there at the
+// start; the locator's errors are only built here, never written.
+bool Adjustor::StandardOutputClosedAtStart() { return false; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool made = [] {
     std::string dir = Directory();

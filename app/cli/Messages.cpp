@@ -273,13 +273,18 @@ constexpr bool TableComplete() {
 }
 static_assert(TableComplete(), "every message needs one row, in the order of Message, with both texts");
 
+// The texts' encoding as compiled: GBK where the compiler turns the source's
+// text into GBK (a Chinese character in two bytes), UTF-8 where it cannot
+// (the fuzz targets' compiler), whose bytes of a character are never '{'.
+constexpr bool CompiledAsGbk = std::string_view("\u4E2D").size() == 2;
+
 // The placeholders a text holds, {1} as bit 1 ... {9} as bit 9, read as Say
-// reads them: a double-byte character is passed over whole, as its trail
+// reads them: a GBK double-byte character is passed over whole, as its trail
 // byte may be '{' or '}'.
 constexpr unsigned Placeholders(std::string_view text) {
   unsigned found = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (static_cast<unsigned char>(text[i]) >= 0x81) {
+    if (CompiledAsGbk && static_cast<unsigned char>(text[i]) >= 0x81) {
       ++i;
       continue;
     }

@@ -329,7 +329,8 @@ bool TypedByPaste(const DecodedKey& key, const LineEdit* line) {
   return key.TextLength > 0 && key.Control == 0;
 }
 
-[[noreturn]] void InputEnded() { throw std::runtime_error("standard input has ended"); }
+// Told to the player by the program as a keyboard that can be read no more.
+[[noreturn]] void InputEnded() { throw std::ios_base::failure("standard input has ended"); }
 
 // The next key that is not Ctrl+L (which repaints) and that the user could
 // see the answer to; at the end of input the run ends.

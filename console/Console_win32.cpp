@@ -118,7 +118,8 @@ COORD Unpack(PackedCoord coord) {
 // CR LF through the stream, handed to the console at once.
 void EndLine() { std::cout << std::endl; }
 
-[[noreturn]] void InputEnded() { throw std::runtime_error("standard input has ended or cannot be read"); }
+// Told to the player by the program as a keyboard that can be read no more.
+[[noreturn]] void InputEnded() { throw std::ios_base::failure("standard input has ended or cannot be read"); }
 
 // --- Standard input that is a console: key events.
 

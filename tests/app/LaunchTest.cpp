@@ -334,8 +334,23 @@ TEST_F(Launch, ClosedStandardInputIsAnEndedInput) {
   MakeGameFile();
   auto& screen = Start(WithClosed(RunOptions(), "<&-"));
   EXPECT_EQ(ExitCode(screen), 1);
-  EXPECT_NE(screen.Output().find("standard input has ended"), std::string::npos) << screen.Output();
+  // Told from the message table, as every line a player reads.
+  EXPECT_NE(screen.Output().find("the screen cannot be written or the keyboard read any more; the run ends"),
+            std::string::npos)
+      << screen.Output();
   EXPECT_FALSE(screen.AlternateScreen());
+}
+
+TEST_F(Launch, ClosedStandardInputIsToldInThePlayersLanguage) {
+  MakeGameFile();
+  TestTerminal::Options options = RunOptions();
+  options.Environment.push_back({"LANG", "zh_CN.UTF-8"});
+  options.Environment.push_back({"LC_ALL", ""});
+  options.Environment.push_back({"LC_MESSAGES", ""});
+  auto& screen = Start(WithClosed(options, "<&-"));
+  EXPECT_EQ(ExitCode(screen), 1);
+  EXPECT_NE(screen.Output().find(U8(u8"无法再向屏幕输出或读取键盘；运行结束")), std::string::npos) << screen.Output();
+  EXPECT_EQ(screen.Output().find("standard input"), std::string::npos) << screen.Output();
 }
 
 TEST_F(Launch, ClosedStandardOutputDiscardsTheScreenAndTheRunGoesOn) {

@@ -230,7 +230,7 @@ TEST_F(WineSmoke, EndedInputEndsTheRunWithAnError) {
   // that changed, so where the report wraps its parts land between the menu's
   // rows; the text it sent to the terminal, without control sequences and
   // line ends, holds the report whole.
-  EXPECT_NE(PlainText(screen.Output()).find("tervas-adjustor: the run ended on an error: standard input has ended or cannot be read"),
+  EXPECT_NE(PlainText(screen.Output()).find("tervas-adjustor: the screen cannot be written or the keyboard read any more; the run ends"),
             std::string::npos)
       << screen.Dump();
   EXPECT_NE(screen.Output().find("Parameter Adjustor for Tervaskolmirand"), std::string::npos)
@@ -325,7 +325,7 @@ TEST_F(WineSmoke, RunsAgainInTheSameConsoleAfterAnErrorAndAfterTheExit) {
   EXPECT_NE(screen.Title(), Title) << "the console's title is given back";
   std::ifstream report(root_ + "/report.txt", std::ios::binary);
   const std::string reported((std::istreambuf_iterator<char>(report)), std::istreambuf_iterator<char>());
-  EXPECT_NE(reported.find("standard input has ended"), std::string::npos) << reported;
+  EXPECT_NE(reported.find("the keyboard read any more"), std::string::npos) << reported;
 }
 
 // A game directory with Chinese characters (淺 ends in the byte of a

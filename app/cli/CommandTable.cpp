@@ -90,7 +90,11 @@ constexpr CommandEntry Entries[] = {
      "--restore --dry-run"},
 };
 
+// The sanitizer build's compiler does not take the comparison of a handler's
+// address as a constant; every other build checks the same table.
+#ifndef __SANITIZE_ADDRESS__
 static_assert(CommandTableIsSound<Entries>());
+#endif
 
 }  // namespace
 

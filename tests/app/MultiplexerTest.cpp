@@ -198,6 +198,25 @@ std::vector<std::string> HardcopyRows(const std::string& text) {
 
 class Multiplexer : public AdjustorSession {
  protected:
+  // Reads the display an X server names on its pipe (the read end, closed
+  // here; the read blocks until the server is up) and makes it, with an
+  // environment of the test's own, the one an emulator started now opens.
+  // Empty when the server named none.
+  std::string EnterXDisplay(int namedDisplay) {
+    std::string display;
+    for (char c; read(namedDisplay, &c, 1) == 1 && c != '\n';) display += c;
+    close(namedDisplay);
+    if (display.empty()) return display;
+    ::setenv("DISPLAY", (":" + display).c_str(), 1);
+    ::setenv("HOME", HomeDirectory.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", "", 1);
+    ::setenv("XDG_RUNTIME_DIR", RuntimeDirectory.c_str(), 1);
+    ::setenv("LANG", "C.UTF-8", 1);
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    for (const char* outer : {"TMUX", "STY", "VTE_VERSION", "TERM_PROGRAM", "XTERM_VERSION"}) ::unsetenv(outer);
+    return display;
+  }
+
   // Waits until the emulator's screen satisfies condition. Emulators are
   // asked again and again: they have no notion of "output arrived".
   testing::AssertionResult WaitForScreen(const Emulator& emulator,
@@ -1228,18 +1247,7 @@ TEST_P(Xterm, GivesTheUsersModesAndTitleBack) {
   const Background server({*xvfb, "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp"}, named[1]);
   close(named[1]);
   ASSERT_TRUE(server.Started());
-  std::string display;
-  for (char c; read(named[0], &c, 1) == 1 && c != '\n';) display += c;  // blocks until the server is up
-  close(named[0]);
-  ASSERT_FALSE(display.empty()) << "Xvfb named no display";
-
-  ::setenv("DISPLAY", (":" + display).c_str(), 1);
-  ::setenv("HOME", HomeDirectory.c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", "", 1);
-  ::setenv("XDG_RUNTIME_DIR", RuntimeDirectory.c_str(), 1);
-  ::setenv("LANG", "C.UTF-8", 1);
-  ::setenv("LC_ALL", "C.UTF-8", 1);
-  for (const char* outer : {"TMUX", "STY", "VTE_VERSION", "TERM_PROGRAM"}) ::unsetenv(outer);
+  ASSERT_FALSE(EnterXDisplay(named[0]).empty()) << "Xvfb named no display";
   const std::string probe = MODE_PROBE;
   const std::string modes = " 7 25 1036 2004";
   const std::string script = "cd '" + GameDirectory + "' && P='" + probe + "' && \"$P\" " + GetParam().Change + modes +
@@ -1325,17 +1333,8 @@ TEST_F(Multiplexer, RxvtUnicodeShowsTheCursorOnTheBlackBackground) {
   const Background server({*xvfb, "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp"}, named[1]);
   close(named[1]);
   ASSERT_TRUE(server.Started());
-  std::string display;
-  for (char c; read(named[0], &c, 1) == 1 && c != '\n';) display += c;
-  close(named[0]);
+  const std::string display = EnterXDisplay(named[0]);
   ASSERT_FALSE(display.empty()) << "Xvfb named no display";
-  ::setenv("DISPLAY", (":" + display).c_str(), 1);
-  ::setenv("HOME", HomeDirectory.c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", "", 1);
-  ::setenv("XDG_RUNTIME_DIR", RuntimeDirectory.c_str(), 1);
-  ::setenv("LANG", "C.UTF-8", 1);
-  ::setenv("LC_ALL", "C.UTF-8", 1);
-  for (const char* outer : {"TMUX", "STY", "VTE_VERSION", "TERM_PROGRAM", "XTERM_VERSION"}) ::unsetenv(outer);
   // No resources of the user's: the default colours; no border around the
   // cells, so that the window is 80 x 24 cells exactly.
   const Background terminal({*urxvt, "-xrm", "URxvt*internalBorder: 0", "-b", "0", "-geometry", "80x24", "-name",

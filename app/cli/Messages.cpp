@@ -306,6 +306,9 @@ static_assert(PlaceholdersAgree("{1} and {2}", "{2} 和 {1}"));
 static_assert(!PlaceholdersAgree("{1} and {2}", "{1}"));
 static_assert(!PlaceholdersAgree("{1} and {3}", "{1} 和 {3}"));
 static_assert(!PlaceholdersAgree("{1}", "{1}、{2}"));
+// A double-byte character whose trail byte is '{' (GBK 0x81 0x7B) hides no
+// placeholder.
+static_assert(!CompiledAsGbk || !PlaceholdersAgree("{1}", "\x81{1}"));
 
 constexpr bool PlaceholdersMatch() {
   for (const MessageText& row : Texts) {
